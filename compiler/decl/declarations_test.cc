@@ -1,0 +1,123 @@
+#include "compiler/decl/declarations.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/run/fatal_error.h"
+#include "fake_platform.h"
+
+namespace varnel {
+namespace {
+
+// Parses a declaration file in-process; the message is "" when it parses.
+struct Parsed {
+  std::string data;
+  RunState state;
+  std::string message;
+
+  explicit Parsed(std::string text) : data(std::move(text)) {
+    InitCursor(state.Cursor, data.data(), static_cast<std::int32_t>(data.size()), kLF);
+    try {
+      ParseDeclarations(state);
+    } catch (const CompileError& error) {
+      message = error.message.Bytes();
+    }
+  }
+  std::string Constant(std::string_view name) const {
+    const std::string* text = state.Constants.Lookup(name);
+    return text ? *text : "<none>";
+  }
+  std::string Variable(std::string_view name) const {
+    const TVar* value = state.GlobalVariables.Lookup(name);
+    return value ? static_cast<char>(value->Kind) + value->Text + "=" + std::to_string(value->Number) : "<none>";
+  }
+};
+
+const std::string kTxt = W(u8"| Ошибка в *.TXT файле |\r\n");
+std::string Line(int n) { return W(u8"\r\nОшибка в строке №") + std::to_string(n); }
+
+TEST(ParseDeclarations, ReadsConstantsVariablesAndComments) {
+  const Parsed parsed(W(u8"; замечание\r\n"
+                        u8"(MAX) = '100'\r\n"
+                        u8"  (Текст)='две\r\nстроки' хвост (LOST) = 'x'\r\n"
+                        u8"( A ) = ''\r\n"
+                        u8"Золото = v25\r\n"
+                        u8"\tHEX[10] = y$1F ;; remark\r\n"
+                        u8"A = z-007; B = w 3;C=vx10\r\n"
+                        u8"MAX = v1\r\n"
+                        u8"LAST = v9"));
+  ASSERT_EQ("", parsed.message);
+  EXPECT_EQ("100", parsed.Constant("max"));
+  EXPECT_EQ(W(u8"две\nстроки"), parsed.Constant(W(u8"текст")));
+  EXPECT_EQ("<none>", parsed.Constant("LOST"));
+  EXPECT_EQ("", parsed.Constant(" A "));
+  EXPECT_EQ("v25=25", parsed.Variable(W(u8"ЗОЛОТО")));
+  EXPECT_EQ("y$1F=31", parsed.Variable("hex"));
+  EXPECT_EQ("z-007=-7", parsed.Variable("A"));
+  EXPECT_EQ("w 3=3", parsed.Variable("B"));
+  EXPECT_EQ("vx10=16", parsed.Variable("C"));
+  EXPECT_EQ("v1=1", parsed.Variable("MAX"));  // constants and variables are apart
+  EXPECT_EQ("v9=9", parsed.Variable("LAST"));
+}
+
+TEST(ParseDeclarations, LfOnlyFilesReadLikeCrLfFiles) {
+  const Parsed parsed("; note\nX = v1\nY = v2\n(C) = 'a\nb'\nZ[3] = y7\n");
+  ASSERT_EQ("", parsed.message);
+  EXPECT_EQ("v1=1", parsed.Variable("X"));
+  EXPECT_EQ("v2=2", parsed.Variable("Y"));
+  EXPECT_EQ("a\nb", parsed.Constant("C"));
+  EXPECT_EQ("y7=7", parsed.Variable("Z"));
+}
+
+TEST(ParseDeclarations, EdgeNames) {
+  using namespace std::string_literals;
+  const Parsed parsed("X [10] = v1\r\n = v2\r\n(A[1]) = 'q'\r\n(N) = 'a\0b'\r\n"s);
+  ASSERT_EQ("", parsed.message);
+  EXPECT_EQ("v1=1", parsed.Variable("X "));  // the space before "[" stays
+  EXPECT_EQ("v2=2", parsed.Variable(""));    // nothing before "=": the empty name
+  EXPECT_EQ("q", parsed.Constant("A[1]"));
+  EXPECT_EQ("a", parsed.Constant("N"));  // read up to the NUL byte
+}
+
+TEST(ParseDeclarations, EveryMessageWithItsLine) {
+  const std::string kBad = W(u8"Некорректный символ ");
+  const std::string kEnd = W(u8"Конец строки");
+  const struct {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"\r\n(ABC", kTxt + W(u8"Неожиданный конец объявления константы!") + Line(2)},
+      {"(A) = ", kTxt + W(u8"Неожиданный конец объявления константы (A) !") + Line(1)},
+      {"(A)  ", kTxt + W(u8"Неожиданный конец объявления константы!") + Line(1)},
+      {"()='x'", kTxt + W(u8"Пустые константы запрещены!") + Line(1)},
+      {"(AB\r\n)='x'", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание константы!") + Line(1)},
+      {"(AB\n)='x'", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание константы!") + Line(1)},
+      {"(MAX) = '100'\r\n(max) = '1'", kTxt + W(u8"Константа (MAX) уже была объявлена ранее!") + Line(2)},
+      {"(A) 'x'", kTxt + kBad + "{'}" + W(u8" прервал описание константы!") + Line(1)},
+      {"\r\n(A)\r\n", kTxt + kBad + "{\r}" + W(u8" прервал описание константы!") + Line(2)},
+      {"(A) =\t'x'", kTxt + kBad + "{\t}" + W(u8" прервал описание константы!") + Line(1)},
+      {"(A) = 'open\r\nline\r\n\r\n", kTxt + W(u8"Неожиданный конец объявления константы (A) !\r\nНе указано её значение!") + Line(4)},
+      {"X = v1\r\nNAME", kTxt + W(u8"Неожиданный конец объявления переменной!") + Line(2)},
+      {"X = v1; remark\r\n", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание переменной!") + Line(1)},
+      {"X$ = v1", kTxt + kBad + "\"$\"" + W(u8" прервал описание переменной!") + Line(1)},
+      {"\r\nX@ = v1", kTxt + kBad + "\"@\"" + W(u8" прервал описание переменной!") + Line(2)},
+      {"\t; comment\r\n", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание переменной!") + Line(1)},
+      {"X[10] = v1\r\nx = v2", kTxt + W(u8"Переменная $X$ уже была объявлена ранее!") + Line(2)},
+      {"X =", kTxt + W(u8"Неожиданный конец объявления переменной $X$ !") + Line(1)},
+      {"X = ", kTxt + W(u8"Некорректное значение переменной $X$ !") + Line(1)},
+      {"\r\n\r\nX = v\r\n", kTxt + W(u8"Некорректное значение переменной $X$ !") + Line(3)},
+      {"A = v1\nX = v2147483648\nB = v1\n", kTxt + W(u8"Некорректное значение переменной $X$ !") + Line(2)},
+      {"\t(A) = 'x'\r\n", kTxt + W(u8"Некорректное значение переменной $(A)$ !") + Line(1)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.message, Parsed(c.file).message) << c.file;
+}
+
+TEST(ParseDeclarations, BlankFilesDeclareNothing) {
+  for (const std::string file : {"\r\n  \r\n", "; only a comment", ";a\r\n;b\r\n", "   "}) {
+    const Parsed parsed(file);
+    EXPECT_EQ("", parsed.message) << file;
+    EXPECT_EQ(0u, parsed.state.GlobalVariables.size() + parsed.state.Constants.size());
+  }
+}
+
+}  // namespace
+}  // namespace varnel

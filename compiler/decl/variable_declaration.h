@@ -1,0 +1,35 @@
+// "NAME = value", the variable declaration shared by the declaration file and
+// the script's "~" declarations; the two differ only in these rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/decl/typed_value.h"
+#include "compiler/scan/cursor.h"
+
+namespace varnel {
+
+struct VariableDeclarationRules {
+  ByteSet NameErrors;   // bytes refused in the name
+  ByteSet LineEnds;     // refused bytes shown as "Конец строки"
+  ByteSet ValueStops;   // bytes that end the value
+  std::string_view Prefix;  // names the file kind in messages
+};
+
+extern const VariableDeclarationRules kDeclarationFileRules;
+extern const VariableDeclarationRules kScriptRules;
+
+// Reads the name up to "=" (consumed), trimmed, upper-cased and cut at "[".
+std::string ReadVariableName(SourceCursor& cursor, const VariableDeclarationRules& rules);
+
+// Reports a name that is declared already.
+[[noreturn]] void DuplicateVariable(const VariableDeclarationRules& rules, std::string_view name,
+                                    std::int32_t line);
+
+// Reads the value after the "="; errors name declaration_line.
+TVar ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules, std::string_view name,
+                       std::int32_t declaration_line);
+
+}  // namespace varnel

@@ -1,0 +1,124 @@
+#include "compiler/run/run.h"
+
+#include <limits>
+#include <new>
+
+#include "compiler/decl/declarations.h"
+#include "compiler/run/fatal_error.h"
+#include "compiler/run/paths.h"
+#include "compiler/translate/script_pass.h"
+
+namespace varnel {
+
+namespace {
+
+void LoadWhole(RunState& state, Platform& platform, const std::string& path) {
+  state.Loaded = LoadedFile{};
+  switch (platform.LoadFile(path, state.Loaded)) {
+    case LoadStatus::Ok:
+      break;
+    case LoadStatus::OpenFailed: {
+      static constexpr Cp1251Literal kHead = u8"Не удалось открыть указанный файл (";
+      static constexpr Cp1251Literal kTail = u8").\r\nФайл заблокирован или уже используется";
+      FatalError(Message(kHead).Path(path).Text(kTail));
+    }
+    case LoadStatus::Empty: {
+      static constexpr Cp1251Literal kText = u8"Указанный файл пуст!";
+      FatalError(Message(kText));
+    }
+    case LoadStatus::ReadFailed: {
+      static constexpr Cp1251Literal kHead = u8"Возникла ошибка при загрузке файла (";
+      FatalError(Message(kHead).Path(path).Text(")."));
+    }
+  }
+  InitCursor(state.Cursor, state.Loaded.Data.get(), state.Loaded.Size, kLF);
+}
+
+}  // namespace
+
+void LoadDeclarationFile(RunState& state, Platform& platform) {
+  const std::vector<std::string> arguments = platform.Arguments();
+  if (arguments.empty() || arguments.front().empty()) {
+    static constexpr Cp1251Literal kText = u8"Не указан файл для компиляции!";
+    FatalError(Message(kText));
+  }
+  state.BasePath = DeriveBasePath(arguments.front(), platform.Style());
+  const std::string path = state.BasePath + ".txt";
+  if (!platform.FileExists(path)) {
+    static constexpr Cp1251Literal kHead = u8"Указанный файл не существует! (";
+    FatalError(Message(kHead).Path(path).Text(")."));
+  }
+  LoadWhole(state, platform, path);
+}
+
+void LoadScriptFile(RunState& state, Platform& platform) {
+  state.Loaded = LoadedFile{};  // the declaration file is done with
+  const std::string path = state.BasePath + ".erm";
+  if (!platform.FileExists(path)) {
+    static constexpr Cp1251Literal kHead = u8"Файл \"";
+    static constexpr Cp1251Literal kTail = u8"\" не существует!";
+    FatalError(Message(kHead).Path(path).Text(kTail));
+  }
+  LoadWhole(state, platform, path);
+  // Room for the script as it is; expansions grow the buffer geometrically.
+  state.Output.Reserve(static_cast<std::size_t>(state.Loaded.Size) + 4096);
+}
+
+void WriteOutputScript(RunState& state, Platform& platform) {
+  const std::string path = OutputPath(state.BasePath, platform.Style());
+  const std::string script = state.BasePath + ".erm";
+  // With the script in the parent of the working directory, the output would
+  // replace the source itself.
+  if (platform.SameFile(path, script)) {
+    static constexpr Cp1251Literal kHead = u8"Выходной файл совпадает с исходным файлом скрипта (";
+    static constexpr Cp1251Literal kTail =
+        u8").\r\nЗапустите компилятор из подпапки, чтобы не затереть исходный скрипт.";
+    FatalError(Message(kHead).Path(path).Text(kTail));
+  }
+  state.Loaded = LoadedFile{};
+  switch (platform.ReplaceFile(path, state.Output.bytes())) {
+    case WriteStatus::Ok:
+      break;
+    case WriteStatus::CreateFailed: {
+      static constexpr Cp1251Literal kText = u8"Не могу создать выходной ЕРМ файл скрипта!";
+      FatalError(Message(kText));
+    }
+    case WriteStatus::WriteFailed: {
+      static constexpr Cp1251Literal kHead = u8"Не удалось записать выходной ЕРМ файл скрипта (";
+      FatalError(Message(kHead).Path(path).Text(")."));
+    }
+  }
+}
+
+void CompileFiles(RunState& state, Platform& platform) {
+  LoadDeclarationFile(state, platform);
+  ParseDeclarations(state);
+  LoadScriptFile(state, platform);
+  TranslateScript(state);
+  WriteOutputScript(state, platform);
+}
+
+int RunCompiler(Platform& platform) {
+  Message failure;
+  try {
+    RunState state;
+    CompileFiles(state, platform);
+  } catch (CompileError& error) {
+    failure = std::move(error.message);
+  } catch (const std::bad_alloc&) {
+    static constexpr Cp1251Literal kText = u8"Недостаточно памяти для компиляции!";
+    failure = Message(kText);
+  } catch (const std::length_error&) {
+    static constexpr Cp1251Literal kText = u8"Недостаточно памяти для компиляции!";
+    failure = Message(kText);
+  }
+  // Everything of the run is released before the message is shown.
+  if (!failure.pieces().empty()) {
+    platform.ShowMessage(failure);
+    return 1;
+  }
+  platform.PlaySound("success.wav");
+  return 0;
+}
+
+}  // namespace varnel

@@ -1,0 +1,106 @@
+#include "compiler/translate/references.h"
+
+#include "compiler/decl/text_ops.h"
+#include "compiler/run/fatal_error.h"
+
+namespace varnel {
+
+namespace {
+
+[[noreturn]] void ReferenceError(std::string_view prefix, std::string_view text, const SourceCursor& cursor) {
+  FatalError(Message(prefix).Text(text).Text(LineSuffix(cursor)));
+}
+
+std::string LineEndBroke(std::string_view tail) {
+  static constexpr Cp1251Literal kHead = u8"Некорректный символ ";
+  return std::string(kHead.view()) + ShownByte(kLF, ByteSet{kLF}) + std::string(tail);
+}
+
+}  // namespace
+
+void EmitVariable(OutputBuffer& output, const TVar& value, bool number_only, std::int32_t index) {
+  if (!number_only) output.EmitByte(static_cast<char>(value.Kind));
+  if (index == 0) {
+    output.Emit(value.Text);  // exactly as declared
+    return;
+  }
+  const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.Number) +
+                                             static_cast<std::uint32_t>(index));
+  output.Emit(FormatInt32(sum));
+}
+
+void EmitConstant(OutputBuffer& output, std::string_view text) { output.Emit(text); }
+
+void ExpandVariableReference(RunState& state, unsigned char sigil) {
+  SourceCursor& cursor = state.Cursor;
+  ++cursor.Position;
+  const ReadOutcome outcome = ReadUntil(cursor, ByteSet{sigil}, ByteSet{kLF});
+  if (outcome.Kind == ReadKind::EndOfData) {
+    static constexpr Cp1251Literal kText = u8"Неожиданный конец переменной!";
+    ReferenceError(kErmPrefix, kText, cursor);
+  }
+  if (outcome.Kind == ReadKind::ForbiddenByte) {
+    static constexpr Cp1251Literal kTail = u8" прервал переменную!";
+    ReferenceError(kErmPrefix, LineEndBroke(kTail), cursor);
+  }
+  std::string& name = state.Scratch;
+  name.assign(outcome.Text);
+  UpperName(name);
+  if (name.empty()) {
+    static constexpr Cp1251Literal kText = u8"Пустые переменные запрещены!";
+    ReferenceError(kErmPrefix, kText, cursor);
+  }
+  std::int32_t index = 0;
+  if (const std::size_t open = FindSubtext("[", name); open != 0) {
+    const std::size_t close = FindSubtext("]", name);  // the first "]" anywhere
+    if (close == 0) {
+      static constexpr Cp1251Literal kText = u8"Отсутствует закрывающая скобка индекса переменной!";
+      ReferenceError(kErmPrefix, kText, cursor);
+    }
+    static constexpr Cp1251Literal kBadIndex = u8"Некорректный индекс переменной!";
+    if (close < open + 2) ReferenceError(kErmPrefix, kBadIndex, cursor);
+    const auto parsed = ParseInteger(std::string_view(name).substr(open, close - open - 1));
+    if (!parsed) ReferenceError(kErmPrefix, kBadIndex, cursor);
+    index = *parsed;
+    name.resize(open - 1);  // the tail behind "]" goes too
+  }
+  const TVar* value = state.LocalVariables.Lookup(name);
+  if (value == nullptr) value = state.GlobalVariables.Lookup(name);
+  if (value == nullptr) {
+    static constexpr Cp1251Literal kHead = u8"Переменной $";
+    static constexpr Cp1251Literal kTail = u8"$ не существует!";
+    ReferenceError(kErmPrefix, std::string(kHead.view()) + name + std::string(kTail.view()), cursor);
+  }
+  EmitVariable(state.Output, *value, sigil == '@', index);
+}
+
+void ExpandConstantReference(RunState& state) {
+  SourceCursor& cursor = state.Cursor;
+  ++cursor.Position;
+  const ReadOutcome outcome = ReadUntil(cursor, ByteSet{')'}, ByteSet{kLF});
+  if (outcome.Kind == ReadKind::EndOfData) {
+    static constexpr Cp1251Literal kText = u8"Неожиданный конец константы!";
+    ReferenceError(kTxtPrefix, kText, cursor);
+  }
+  if (outcome.Kind == ReadKind::ForbiddenByte) {
+    static constexpr Cp1251Literal kTail = u8" прервал константу!";
+    ReferenceError(kTxtPrefix, LineEndBroke(kTail), cursor);
+  }
+  if (outcome.Text.empty()) {
+    static constexpr Cp1251Literal kText = u8"Пустые константы запрещены!";
+    ReferenceError(kTxtPrefix, kText, cursor);
+  }
+  std::string& name = state.Scratch;
+  name.assign(outcome.Text);
+  UpperName(name);
+  const std::string* text = state.Constants.Lookup(name);
+  if (text == nullptr) {
+    // The one message without a file-kind prefix.
+    static constexpr Cp1251Literal kHead = u8"Константы (";
+    static constexpr Cp1251Literal kTail = u8") не существует!";
+    ReferenceError({}, std::string(kHead.view()) + name + std::string(kTail.view()), cursor);
+  }
+  EmitConstant(state.Output, *text);
+}
+
+}  // namespace varnel

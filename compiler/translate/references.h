@@ -1,0 +1,18 @@
+// Variable references $NAME$ / @NAME@ (with an optional [index]) and constant
+// references (NAME), expanded into the output buffer.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "compiler/run/run_state.h"
+
+namespace varnel {
+
+void ExpandVariableReference(RunState& state, unsigned char sigil);
+void ExpandConstantReference(RunState& state);
+
+void EmitVariable(OutputBuffer& output, const TVar& value, bool number_only, std::int32_t index);
+void EmitConstant(OutputBuffer& output, std::string_view text);
+
+}  // namespace varnel

@@ -1,0 +1,98 @@
+// The POSIX side of the platform: files through open/read/rename, the
+// message on standard error as UTF-8, the sound through ALSA.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix_files.h"
+#include "platform/sound.h"
+#include "text/cp1251.h"
+
+namespace varnel {
+
+namespace {
+
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform(int argc, char** argv) {
+    if (argc > 0 && argv[0] != nullptr) program_ = argv[0];
+    for (int i = 1; i < argc && argv[i] != nullptr && argv[i][0] != '\0'; ++i) arguments_.emplace_back(argv[i]);
+  }
+
+  PathStyle Style() const override { return PathStyle::Posix; }
+  std::vector<std::string> Arguments() override { return arguments_; }
+  bool FileExists(const std::string& path) override { return PosixFileExists(path); }
+  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return PosixLoadFile(path, file); }
+  bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
+  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
+    return PosixReplaceFile(path, bytes);
+  }
+
+  void ShowMessage(const Message& message) override {
+    const std::string text = MessageForTerminal(message);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+
+  void PlaySound(const std::string& name) override {
+    for (const std::string& path : SoundCandidates(name)) {
+      if (PosixFileExists(path)) {
+        PlayWavFile(path);
+        return;
+      }
+    }
+  }
+
+ private:
+  // The working directory, then the program's own folder, then the data folder.
+  std::vector<std::string> SoundCandidates(const std::string& name) const {
+    std::vector<std::string> candidates{name};
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+      std::string dir(self, static_cast<std::size_t>(length));
+      dir.resize(dir.rfind('/') + 1);
+      candidates.push_back(dir + name);
+    }
+#ifdef VARNEL_DATA_DIR
+    candidates.push_back(std::string(VARNEL_DATA_DIR) + "/" + name);
+#endif
+    return candidates;
+  }
+
+  std::string program_;
+  std::vector<std::string> arguments_;
+};
+
+}  // namespace
+
+std::string MessageForTerminal(const Message& message) {
+  std::string text;
+  for (const Message::Piece& piece : message.pieces()) {
+    // A path is a Linux file name, shown as the user gave it.
+    text += piece.Kind == Message::PieceKind::Path ? piece.Bytes : Cp1251ToUtf8(piece.Bytes);
+  }
+  // A message box shows the text up to its first NUL byte.
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  std::string out;
+  out.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  out += '\n';
+  return out;
+}
+
+std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv) {
+  return std::make_unique<PosixPlatform>(argc, argv);
+}
+
+}  // namespace varnel

@@ -1,0 +1,75 @@
+// The one narrow interface between the compiler and the operating system.
+// The core never includes a system header; each platform implements this in
+// its own file (platform-posix.cc, platform-win32.cc), and tests use a fake.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/message.h"
+
+namespace varnel {
+
+// How paths are spelled: which bytes separate directories, and how the
+// parent directory is written.
+enum class PathStyle {
+  Posix,    // "/" separates; ":" and "\" are ordinary bytes
+  Windows,  // "\", "/" and ":" separate
+};
+
+struct LoadedFile {
+  std::unique_ptr<char[]> Data;
+  std::int32_t Size = 0;
+};
+
+enum class LoadStatus {
+  Ok,
+  OpenFailed,  // locked, no access, vanished
+  Empty,
+  ReadFailed,  // short read, read error, 2 GiB or more, not a regular file
+};
+
+enum class WriteStatus {
+  Ok,
+  CreateFailed,  // the file could not be created at its place
+  WriteFailed,   // writing, flushing or moving it into place failed
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual PathStyle Style() const = 0;
+
+  // The arguments after the program's own name, up to the first empty one.
+  virtual std::vector<std::string> Arguments() = 0;
+
+  // True for an existing path that is not a directory.
+  virtual bool FileExists(const std::string& path) = 0;
+
+  // Reads the whole file with one request into a block of exactly its size.
+  virtual LoadStatus LoadFile(const std::string& path, LoadedFile& file) = 0;
+
+  // True when both paths name one existing file (links and other spellings
+  // included).
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+
+  // Puts bytes at path so that there is never a moment without a complete
+  // file there: the old file stays as it was unless the new one is whole.
+  virtual WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+
+  // Shows a failure to the user and waits until it has been seen.
+  virtual void ShowMessage(const Message& message) = 0;
+
+  // Plays a WAV sound given by bare name and returns when it has finished;
+  // returns at once when it cannot play it.
+  virtual void PlaySound(const std::string& name) = 0;
+};
+
+// The platform of the running process (platform-posix.cc or platform-win32.cc).
+std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv);
+
+}  // namespace varnel

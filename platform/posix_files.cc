@@ -1,0 +1,112 @@
+#include "platform/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace varnel {
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// Writes all bytes, going on after a partial write or an interrupt.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+bool PosixFileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+LoadStatus PosixLoadFile(const std::string& path, LoadedFile& file) {
+  // O_NONBLOCK: a named pipe without a writer must not hold the run forever.
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return LoadStatus::OpenFailed;
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return LoadStatus::ReadFailed;
+  if (info.st_size == 0) return LoadStatus::Empty;
+  if (info.st_size > INT32_MAX) return LoadStatus::ReadFailed;  // sizes are signed 32-bit counts
+  const auto size = static_cast<std::size_t>(info.st_size);
+  file.Data = std::make_unique_for_overwrite<char[]>(size);
+  file.Size = static_cast<std::int32_t>(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = read(fd.get(), file.Data.get() + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return LoadStatus::ReadFailed;  // shrunk or failed underway
+    done += static_cast<std::size_t>(got);
+  }
+  return LoadStatus::Ok;
+}
+
+bool PosixSameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+WriteStatus PosixReplaceFile(const std::string& path, std::string_view bytes) {
+  // The new output goes to a temporary file beside the old one and replaces
+  // it only when complete and on disk, so the old output survives any failure.
+  struct stat target {};
+  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return WriteStatus::CreateFailed;
+  const std::string dir = DirectoryOf(path);
+  std::string temp = dir + "/.varnel-XXXXXX";
+  FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return WriteStatus::CreateFailed;
+  // The mode a newly created file gets, not the owner-only mode of mkstemp.
+  const bool ok = fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes) &&
+                  fsync(fd.get()) == 0 && close(fd.release()) == 0 && rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return WriteStatus::WriteFailed;
+  }
+  // Make the rename itself durable.
+  FileDescriptor dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.get() >= 0) fsync(dir_fd.get());
+  return WriteStatus::Ok;
+}
+
+}  // namespace varnel

@@ -1,0 +1,7 @@
+#include "platform/sound.h"
+
+namespace varnel {
+
+void PlayWavFile(const std::string&) {}
+
+}  // namespace varnel

@@ -1,0 +1,47 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "compiler/run/run.h"
+
+namespace varnel {
+
+std::string W(std::u8string_view utf8) {
+  return Utf8ToCp1251(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+}
+
+LoadStatus FakePlatform::LoadFile(const std::string& path, LoadedFile& file) {
+  if (const auto failure = load_failures.find(path); failure != load_failures.end()) return failure->second;
+  const auto found = files.find(path);
+  if (found == files.end()) return LoadStatus::OpenFailed;
+  if (found->second.empty()) return LoadStatus::Empty;
+  file.Size = static_cast<std::int32_t>(found->second.size());
+  file.Data = std::make_unique<char[]>(found->second.size());
+  std::memcpy(file.Data.get(), found->second.data(), found->second.size());
+  return LoadStatus::Ok;
+}
+
+bool FakePlatform::SameFile(const std::string& a, const std::string& b) {
+  return a == b || std::find(same_files.begin(), same_files.end(), a) != same_files.end();
+}
+
+WriteStatus FakePlatform::ReplaceFile(const std::string& path, std::string_view bytes) {
+  written.push_back(path);
+  if (write_status == WriteStatus::Ok) files[path] = std::string(bytes);
+  return write_status;
+}
+
+CompileResult Compile(std::string_view declarations, std::string_view script) {
+  FakePlatform platform;
+  platform.arguments = {"quest.erm"};
+  platform.files["quest.txt"] = std::string(declarations);
+  platform.files["quest.erm"] = std::string(script);
+  CompileResult result;
+  result.status = RunCompiler(platform);
+  if (const auto out = platform.files.find("../quest.erm"); out != platform.files.end()) result.output = out->second;
+  if (!platform.shown.empty()) result.message = platform.shown.back().Bytes();
+  return result;
+}
+
+}  // namespace varnel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "compiler/run/run.h"
 
 namespace varnel {
@@ -42,6 +44,26 @@ CompileResult Compile(std::string_view declarations, std::string_view script) {
   if (const auto out = platform.files.find("../quest.erm"); out != platform.files.end()) result.output = out->second;
   if (!platform.shown.empty()) result.message = platform.shown.back().Bytes();
   return result;
+}
+
+std::string LineTail(int line) { return W(u8"\r\nОшибка в строке №") + std::to_string(line); }
+
+void ExpectTranslations(std::string_view declarations, const std::vector<ScriptCase>& cases) {
+  for (const ScriptCase& c : cases) {
+    const CompileResult result = Compile(declarations, c.script);
+    EXPECT_EQ("", result.message) << c.script;
+    EXPECT_EQ(0, result.status) << c.script;
+    EXPECT_EQ(c.expected, result.output) << c.script;
+  }
+}
+
+void ExpectMessages(std::string_view declarations, const std::vector<ScriptCase>& cases) {
+  for (const ScriptCase& c : cases) {
+    const CompileResult result = Compile(declarations, c.script);
+    EXPECT_EQ(c.expected, result.message) << c.script;
+    EXPECT_EQ(1, result.status) << c.script;
+    EXPECT_EQ("", result.output) << "no output after a failure: " << c.script;
+  }
 }
 
 }  // namespace varnel

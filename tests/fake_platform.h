@@ -44,4 +44,14 @@ struct CompileResult {
 };
 CompileResult Compile(std::string_view declarations, std::string_view script);
 
+// "\r\nОшибка в строке №" and the number: the tail of every parse error.
+std::string LineTail(int line);
+
+// A script and what it must give: its translation, or its message.
+struct ScriptCase {
+  std::string script, expected;
+};
+void ExpectTranslations(std::string_view declarations, const std::vector<ScriptCase>& cases);
+void ExpectMessages(std::string_view declarations, const std::vector<ScriptCase>& cases);
+
 }  // namespace varnel

@@ -33,7 +33,6 @@ struct Parsed {
 };
 
 const std::string kTxt = W(u8"| Ошибка в *.TXT файле |\r\n");
-std::string Line(int n) { return W(u8"\r\nОшибка в строке №") + std::to_string(n); }
 
 TEST(ParseDeclarations, ReadsConstantsVariablesAndComments) {
   const Parsed parsed(W(u8"; замечание\r\n"
@@ -85,28 +84,28 @@ TEST(ParseDeclarations, EveryMessageWithItsLine) {
     std::string file;
     std::string message;
   } cases[] = {
-      {"\r\n(ABC", kTxt + W(u8"Неожиданный конец объявления константы!") + Line(2)},
-      {"(A) = ", kTxt + W(u8"Неожиданный конец объявления константы (A) !") + Line(1)},
-      {"(A)  ", kTxt + W(u8"Неожиданный конец объявления константы!") + Line(1)},
-      {"()='x'", kTxt + W(u8"Пустые константы запрещены!") + Line(1)},
-      {"(AB\r\n)='x'", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание константы!") + Line(1)},
-      {"(AB\n)='x'", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание константы!") + Line(1)},
-      {"(MAX) = '100'\r\n(max) = '1'", kTxt + W(u8"Константа (MAX) уже была объявлена ранее!") + Line(2)},
-      {"(A) 'x'", kTxt + kBad + "{'}" + W(u8" прервал описание константы!") + Line(1)},
-      {"\r\n(A)\r\n", kTxt + kBad + "{\r}" + W(u8" прервал описание константы!") + Line(2)},
-      {"(A) =\t'x'", kTxt + kBad + "{\t}" + W(u8" прервал описание константы!") + Line(1)},
-      {"(A) = 'open\r\nline\r\n\r\n", kTxt + W(u8"Неожиданный конец объявления константы (A) !\r\nНе указано её значение!") + Line(4)},
-      {"X = v1\r\nNAME", kTxt + W(u8"Неожиданный конец объявления переменной!") + Line(2)},
-      {"X = v1; remark\r\n", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание переменной!") + Line(1)},
-      {"X$ = v1", kTxt + kBad + "\"$\"" + W(u8" прервал описание переменной!") + Line(1)},
-      {"\r\nX@ = v1", kTxt + kBad + "\"@\"" + W(u8" прервал описание переменной!") + Line(2)},
-      {"\t; comment\r\n", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание переменной!") + Line(1)},
-      {"X[10] = v1\r\nx = v2", kTxt + W(u8"Переменная $X$ уже была объявлена ранее!") + Line(2)},
-      {"X =", kTxt + W(u8"Неожиданный конец объявления переменной $X$ !") + Line(1)},
-      {"X = ", kTxt + W(u8"Некорректное значение переменной $X$ !") + Line(1)},
-      {"\r\n\r\nX = v\r\n", kTxt + W(u8"Некорректное значение переменной $X$ !") + Line(3)},
-      {"A = v1\nX = v2147483648\nB = v1\n", kTxt + W(u8"Некорректное значение переменной $X$ !") + Line(2)},
-      {"\t(A) = 'x'\r\n", kTxt + W(u8"Некорректное значение переменной $(A)$ !") + Line(1)},
+      {"\r\n(ABC", kTxt + W(u8"Неожиданный конец объявления константы!") + LineTail(2)},
+      {"(A) = ", kTxt + W(u8"Неожиданный конец объявления константы (A) !") + LineTail(1)},
+      {"(A)  ", kTxt + W(u8"Неожиданный конец объявления константы!") + LineTail(1)},
+      {"()='x'", kTxt + W(u8"Пустые константы запрещены!") + LineTail(1)},
+      {"(AB\r\n)='x'", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание константы!") + LineTail(1)},
+      {"(AB\n)='x'", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание константы!") + LineTail(1)},
+      {"(MAX) = '100'\r\n(max) = '1'", kTxt + W(u8"Константа (MAX) уже была объявлена ранее!") + LineTail(2)},
+      {"(A) 'x'", kTxt + kBad + "{'}" + W(u8" прервал описание константы!") + LineTail(1)},
+      {"\r\n(A)\r\n", kTxt + kBad + "{\r}" + W(u8" прервал описание константы!") + LineTail(2)},
+      {"(A) =\t'x'", kTxt + kBad + "{\t}" + W(u8" прервал описание константы!") + LineTail(1)},
+      {"(A) = 'open\r\nline\r\n\r\n", kTxt + W(u8"Неожиданный конец объявления константы (A) !\r\nНе указано её значение!") + LineTail(4)},
+      {"X = v1\r\nNAME", kTxt + W(u8"Неожиданный конец объявления переменной!") + LineTail(2)},
+      {"X = v1; remark\r\n", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание переменной!") + LineTail(1)},
+      {"X$ = v1", kTxt + kBad + "\"$\"" + W(u8" прервал описание переменной!") + LineTail(1)},
+      {"\r\nX@ = v1", kTxt + kBad + "\"@\"" + W(u8" прервал описание переменной!") + LineTail(2)},
+      {"\t; comment\r\n", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание переменной!") + LineTail(1)},
+      {"X[10] = v1\r\nx = v2", kTxt + W(u8"Переменная $X$ уже была объявлена ранее!") + LineTail(2)},
+      {"X =", kTxt + W(u8"Неожиданный конец объявления переменной $X$ !") + LineTail(1)},
+      {"X = ", kTxt + W(u8"Некорректное значение переменной $X$ !") + LineTail(1)},
+      {"\r\n\r\nX = v\r\n", kTxt + W(u8"Некорректное значение переменной $X$ !") + LineTail(3)},
+      {"A = v1\nX = v2147483648\nB = v1\n", kTxt + W(u8"Некорректное значение переменной $X$ !") + LineTail(2)},
+      {"\t(A) = 'x'\r\n", kTxt + W(u8"Некорректное значение переменной $(A)$ !") + LineTail(1)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.message, Parsed(c.file).message) << c.file;
 }

@@ -12,62 +12,43 @@ const std::string kDeclarations =
     "MAX = y2147483647\r\nH = z$1F\r\n(A[1]) = 'bracket'\r\n";
 const std::string kErm = W(u8"| Ошибка в *.ERM файле |\r\n");
 const std::string kTxt = W(u8"| Ошибка в *.TXT файле |\r\n");
-std::string Line(int n) { return W(u8"\r\nОшибка в строке №") + std::to_string(n); }
 
 TEST(References, Expand) {
-  const struct {
-    std::string script, output;
-  } cases[] = {
+  ExpectTranslations(kDeclarations, {
       {"$count$", "v010"}, {"@COUNT@", "010"}, {"$COUNT[2]$", "v12"}, {"@COUNT[-10]@", "0"},
       {"$COUNT[0]$", "v010"}, {"$COUNT[2]xyz$", "v12"}, {"$COUNT[ 2]$", "v12"}, {"@COUNT[$A]@", "20"},
       {"@COUNT[0x10]@", "26"}, {"$MAX[1]$", "y-2147483648"}, {"@H@", "$1F"}, {"@H[1]@", "32"},
       {"(greeting)", "hello world"}, {"`(GREETING) x`", "hello worldx"}, {"[(EMPTY)]", "[]"},
       {"(REF)", "$COUNT$"}, {"(A[1])", "bracket"}, {"$COUNT$$COUNT$", "v010v010"},
-      {"a$COUNT$b\r\n", "av010b\r\n"}, {"@COUNT`@", "<error>"},
-  };
-  for (const auto& c : cases) {
-    const CompileResult result = Compile(kDeclarations, c.script);
-    if (c.output == "<error>") {
-      EXPECT_NE("", result.message) << c.script;
-      continue;
-    }
-    EXPECT_EQ("", result.message) << c.script;
-    EXPECT_EQ(c.output, result.output) << c.script;
-  }
+      {"a$COUNT$b\r\n", "av010b\r\n"},
+  });
 }
 
 TEST(References, EveryMessageInItsOrder) {
   const std::string kBroke = W(u8"Некорректный символ \"Конец строки\"");
   const std::string kBadIndex = kErm + W(u8"Некорректный индекс переменной!");
   const std::string kNoBracket = kErm + W(u8"Отсутствует закрывающая скобка индекса переменной!");
-  const struct {
-    std::string script, message;
-  } cases[] = {
-      {"\n$COUNT", kErm + W(u8"Неожиданный конец переменной!") + Line(2)},
-      {"@COUNT\r\n@", kErm + kBroke + W(u8" прервал переменную!") + Line(1)},
-      {"a\nb\n$$", kErm + W(u8"Пустые переменные запрещены!") + Line(3)},
-      {"@@", kErm + W(u8"Пустые переменные запрещены!") + Line(1)},
-      {"$COUNT[1$", kNoBracket + Line(1)},
-      {"$COUNT[$A]$", kNoBracket + Line(1)},
-      {"$COUNT[]$", kBadIndex + Line(1)},
-      {"$CO]UNT[1]$", kBadIndex + Line(1)},
-      {"$COUNT[2 ]$", kBadIndex + Line(1)},
-      {"$COUNT[2147483648]$", kBadIndex + Line(1)},
-      {"$ COUNT$", kErm + W(u8"Переменной $ COUNT$ не существует!") + Line(1)},
-      {"@nosuch@", kErm + W(u8"Переменной $NOSUCH$ не существует!") + Line(1)},
-      {"$[1]$", kErm + W(u8"Переменной $$ не существует!") + Line(1)},
-      {W(u8"$счёт$"), kErm + W(u8"Переменной $СЧЁТ$ не существует!") + Line(1)},
-      {"(GREETING", kTxt + W(u8"Неожиданный конец константы!") + Line(1)},
-      {"x\n(GREETING\n)", kTxt + kBroke + W(u8" прервал константу!") + Line(2)},
-      {"()", kTxt + W(u8"Пустые константы запрещены!") + Line(1)},
-      {"\n\n(nosuch)", W(u8"Константы (NOSUCH) не существует!") + Line(3)},
-  };
-  for (const auto& c : cases) {
-    const CompileResult result = Compile(kDeclarations, c.script);
-    EXPECT_EQ(c.message, result.message) << c.script;
-    EXPECT_EQ(1, result.status);
-    EXPECT_EQ("", result.output) << "no output after a failure";
-  }
+  ExpectMessages(kDeclarations, {
+      {"\n$COUNT", kErm + W(u8"Неожиданный конец переменной!") + LineTail(2)},
+      {"@COUNT\r\n@", kErm + kBroke + W(u8" прервал переменную!") + LineTail(1)},
+      {"a\nb\n$$", kErm + W(u8"Пустые переменные запрещены!") + LineTail(3)},
+      {"@@", kErm + W(u8"Пустые переменные запрещены!") + LineTail(1)},
+      {"$COUNT[1$", kNoBracket + LineTail(1)},
+      {"$COUNT[$A]$", kNoBracket + LineTail(1)},
+      {"$COUNT[]$", kBadIndex + LineTail(1)},
+      {"$CO]UNT[1]$", kBadIndex + LineTail(1)},
+      {"$COUNT[2 ]$", kBadIndex + LineTail(1)},
+      {"$COUNT[2147483648]$", kBadIndex + LineTail(1)},
+      {"$ COUNT$", kErm + W(u8"Переменной $ COUNT$ не существует!") + LineTail(1)},
+      {"@nosuch@", kErm + W(u8"Переменной $NOSUCH$ не существует!") + LineTail(1)},
+      {"$[1]$", kErm + W(u8"Переменной $$ не существует!") + LineTail(1)},
+      {W(u8"$счёт$"), kErm + W(u8"Переменной $СЧЁТ$ не существует!") + LineTail(1)},
+      {"(GREETING", kTxt + W(u8"Неожиданный конец константы!") + LineTail(1)},
+      {"x\n(GREETING\n)", kTxt + kBroke + W(u8" прервал константу!") + LineTail(2)},
+      {"()", kTxt + W(u8"Пустые константы запрещены!") + LineTail(1)},
+      {"@COUNT`@", kErm + W(u8"Переменной $COUNT`$ не существует!") + LineTail(1)},
+      {"\n\n(nosuch)", W(u8"Константы (NOSUCH) не существует!") + LineTail(3)},
+  });
 }
 
 }  // namespace

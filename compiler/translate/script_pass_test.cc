@@ -8,9 +8,7 @@ namespace varnel {
 namespace {
 
 TEST(TranslateScript, CopiesPlainTextAndCompacts) {
-  const struct {
-    std::string script, output;
-  } cases[] = {
+  ExpectTranslations("X = v1", {
       {"!#VRv1:S0;\r\n\xC2\xF1\xE5\xE3\xE4\xE0 \t\x98\r\n", "!#VRv1:S0;\r\n\xC2\xF1\xE5\xE3\xE4\xE0 \t\x98\r\n"},
       {"a b`c d`e f", "a bcde f"},
       {"`x y\r\nz", "xy\rz"},
@@ -19,13 +17,7 @@ TEST(TranslateScript, CopiesPlainTextAndCompacts) {
       {"` \n \n", ""},
       {"` \r\n \r\n", "\r\r"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
-  };
-  for (const auto& c : cases) {
-    const CompileResult result = Compile("X = v1", c.script);
-    EXPECT_EQ("", result.message) << c.script;
-    EXPECT_EQ(c.output, result.output) << c.script;
-    EXPECT_EQ(0, result.status);
-  }
+  });
 }
 
 TEST(TranslateScript, CountsLinesDroppedByCompaction) {

@@ -1,0 +1,194 @@
+// The guides cannot drift from the program: every example block of both
+// guides is compared with its file under docs/examples, every example is
+// compiled and its output or message compared with its expected file, and
+// every message text of the compiler must appear in the guides' messages
+// section.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compiler/run/run.h"
+#include "fake_platform.h"
+
+namespace varnel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = VARNEL_SOURCE_DIR;
+const fs::path kExamples = kSource / "docs" / "examples";
+const char* const kGuides[] = {"guide.ru.md", "guide.en.md"};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// A fenced block that follows "<!-- example: DIR/FILE [crlf] -->".
+struct Block {
+  std::string ref;   // DIR/FILE under docs/examples
+  bool crlf = false;
+  std::string body;  // UTF-8, every line with its LF
+  int line = 0;      // in the guide, for failure messages
+};
+
+std::vector<Block> ExampleBlocks(const std::string& guide) {
+  static const std::regex kMarker(R"(<!-- example: (\S+)( crlf)? -->)");
+  std::vector<Block> blocks;
+  std::istringstream in(guide);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::smatch match;
+    if (!std::regex_match(line, match, kMarker)) continue;
+    Block block{match[1], match[2].matched, "", number};
+    if (!std::getline(in, line) || line.rfind("```", 0) != 0) {
+      ADD_FAILURE() << "line " << number << ": no fenced block after the marker";
+      continue;
+    }
+    ++number;
+    while (std::getline(in, line) && line != "```") {
+      ++number;
+      block.body += line + "\n";
+    }
+    ++number;
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+// The bytes a block shows: "␉" stands for a tab and "␍" for a CR, which a
+// reader could not see; a crlf block ends its lines with CR LF.
+std::string FileBytesShown(const Block& block) {
+  std::string text = block.body;
+  ReplaceAll(text, "\u2409", "\t");
+  ReplaceAll(text, "\u240d", "\r");
+  std::string bytes = Utf8ToCp1251(text);
+  if (block.crlf) ReplaceAll(bytes, "\n", "\r\n");
+  return bytes;
+}
+
+// A message as the Linux terminal shows it: CR LF as LF, one LF at the end.
+std::string MessageShown(std::string message) {
+  ReplaceAll(message, "\r\n", "\n");
+  return message + "\n";
+}
+
+std::vector<std::string> ExampleFiles() {
+  std::vector<std::string> files;
+  for (const auto& dir : fs::directory_iterator(kExamples)) {
+    for (const auto& file : fs::directory_iterator(dir.path())) {
+      files.push_back(dir.path().filename().string() + "/" + file.path().filename().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(Guide, BlocksShowTheExampleFiles) {
+  std::map<std::string, std::vector<std::string>> order;
+  for (const char* guide : kGuides) {
+    std::set<std::string> shown;
+    for (const Block& block : ExampleBlocks(ReadBytes(kSource / "docs" / guide))) {
+      SCOPED_TRACE(std::string(guide) + ":" + std::to_string(block.line) + " " + block.ref);
+      shown.insert(block.ref);
+      order[guide].push_back(block.ref);
+      const fs::path file = kExamples / block.ref;
+      ASSERT_TRUE(fs::exists(file));
+      const std::string bytes = ReadBytes(file);
+      if (file.filename() == "message.txt") {
+        EXPECT_FALSE(block.crlf);
+        EXPECT_EQ(MessageShown(bytes), Utf8ToCp1251(block.body));
+      } else {
+        EXPECT_EQ(bytes, FileBytesShown(block));
+      }
+    }
+    const std::vector<std::string> files = ExampleFiles();
+    EXPECT_EQ(files, std::vector<std::string>(shown.begin(), shown.end())) << guide << " leaves examples out";
+  }
+  EXPECT_EQ(order[kGuides[0]], order[kGuides[1]]) << "the guides show the examples in different order";
+}
+
+TEST(Guide, ExamplesCompileAsShown) {
+  for (const auto& dir : fs::directory_iterator(kExamples)) {
+    SCOPED_TRACE(dir.path().filename().string());
+    FakePlatform platform;
+    platform.arguments = {"quest.erm"};
+    platform.files["quest.txt"] = ReadBytes(dir.path() / "quest.txt");
+    // Declarations are read whole before the script is looked for, so an
+    // example of a declaration error needs no script.
+    if (fs::exists(dir.path() / "quest.erm")) platform.files["quest.erm"] = ReadBytes(dir.path() / "quest.erm");
+    const int status = RunCompiler(platform);
+    const bool fails = fs::exists(dir.path() / "message.txt");
+    ASSERT_NE(fails, fs::exists(dir.path() / "output.erm")) << "an example has output.erm or message.txt";
+    if (fails) {
+      EXPECT_EQ(1, status);
+      ASSERT_EQ(1u, platform.shown.size());
+      EXPECT_EQ(ReadBytes(dir.path() / "message.txt"), platform.shown.back().Bytes());
+      EXPECT_EQ(0u, platform.files.count("../quest.erm"));
+    } else {
+      EXPECT_EQ(0, status);
+      EXPECT_TRUE(platform.shown.empty()) << Cp1251ToUtf8(platform.shown.back().Bytes());
+      EXPECT_EQ(ReadBytes(dir.path() / "output.erm"), platform.files["../quest.erm"]);
+    }
+  }
+}
+
+// The texts of the compiler's messages, as pieces between the variable
+// parts, from every u8"..." literal of the compiler's sources.
+std::set<std::string> MessagePieces() {
+  static const std::regex kLiteral(R"re(u8"((?:[^"\\]|\\.)*)")re");
+  std::set<std::string> pieces;
+  for (const auto& entry : fs::recursive_directory_iterator(kSource / "compiler")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".cc" || name.find("_test.cc") != std::string::npos) continue;
+    const std::string source = ReadBytes(entry.path());
+    for (std::sregex_iterator it(source.begin(), source.end(), kLiteral), end; it != end; ++it) {
+      std::string text = (*it)[1];
+      ReplaceAll(text, "\\\"", "\"");
+      ReplaceAll(text, "\\r\\n", "\n");
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);) {
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos) pieces.insert(line.substr(first, line.find_last_not_of(' ') - first + 1));
+      }
+    }
+  }
+  return pieces;
+}
+
+TEST(Guide, ListsEveryMessage) {
+  const std::set<std::string> pieces = MessagePieces();
+  ASSERT_GT(pieces.size(), 30u);
+  for (const char* guide : kGuides) {
+    const std::string text = ReadBytes(kSource / "docs" / guide);
+    const std::size_t begin = text.find("<!-- messages -->");
+    const std::size_t end = text.find("<!-- /messages -->");
+    ASSERT_LT(begin, end) << guide;
+    const std::string section = text.substr(begin, end - begin);
+    for (const std::string& piece : pieces) {
+      EXPECT_NE(std::string::npos, section.find(piece)) << guide << " lacks the message text \"" << piece << "\"";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnel

@@ -1,0 +1,117 @@
+// PlayWavFile against ALSA configurations of our own (tests/alsa): no
+// device, a device that writes the samples into a file, a stalled one.
+#include "platform/sound.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sound_samples.h"
+
+namespace varnel {
+namespace {
+
+class Sound : public testing::Test {
+ protected:
+  Sound() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varnel-sound-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+  }
+  ~Sound() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+  // A sound of `seconds` with a distinct tone in each channel.
+  std::string MakeWav(const char* name, int format, int channels, int rate, double seconds) const {
+    SF_INFO info{};
+    info.format = SF_FORMAT_WAV | format;
+    info.channels = channels;
+    info.samplerate = rate;
+    const std::string path = Path(name);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(nullptr, file) << sf_strerror(nullptr);
+    const int frames = static_cast<int>(rate * seconds);
+    std::vector<double> samples;
+    for (int i = 0; i < frames; ++i) {
+      for (int c = 0; c < channels; ++c) samples.push_back(0.5 * std::sin(i * (c + 1) * 0.05));
+    }
+    sf_writef_double(file, samples.data(), frames);
+    sf_close(file);
+    return path;
+  }
+
+  std::string Read(const char* name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST_F(Sound, PlaysEveryKindOfWavWhole) {
+  const struct {
+    const char* name;
+    int format, channels, rate;
+  } cases[] = {
+      {"pcm16-mono.wav", SF_FORMAT_PCM_16, 1, 22050},
+      {"pcm24-stereo.wav", SF_FORMAT_PCM_24, 2, 44100},
+      {"float-stereo.wav", SF_FORMAT_FLOAT, 2, 48000},
+      {"u8-mono.wav", SF_FORMAT_PCM_U8, 1, 8000},
+  };
+  for (const auto& c : cases) {
+    // A quarter second is more than one chunk of the player.
+    const std::string wav = MakeWav(c.name, c.format, c.channels, c.rate, 0.25);
+    const AlsaConfig alsa("file.conf", Path("capture.raw"));
+    EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(wav)) << c.name;
+    const std::string samples = SixteenBitSamples(wav);
+    EXPECT_EQ(static_cast<std::size_t>(c.rate / 4 * c.channels * 2), samples.size()) << c.name;
+    EXPECT_TRUE(samples == Read("capture.raw")) << c.name;
+  }
+}
+
+TEST_F(Sound, PlaysNothingWithoutASound) {
+  std::ofstream(Path("text.wav")) << "not a sound\n";
+  const std::string empty = MakeWav("empty.wav", SF_FORMAT_PCM_16, 1, 22050, 0);
+  const AlsaConfig alsa("file.conf", Path("capture.raw"));
+  for (const std::string& path : {Path("missing.wav"), Path("text.wav"), empty}) {
+    EXPECT_EQ(SoundOutcome::NoSound, PlayWavFile(path)) << path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("capture.raw")));
+}
+
+TEST_F(Sound, EndsAtOnceWithoutADevice) {
+  const std::string wav = MakeWav("one.wav", SF_FORMAT_PCM_16, 1, 22050, 1.0);
+  const AlsaConfig alsa("no-device.conf");
+  EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(wav));
+}
+
+TEST_F(Sound, WaitsForASlowDevice) {
+  // More than a pipe holds, taken by a reader that starts late: the call
+  // returns only once the reader has had every sample.
+  const std::string wav = MakeWav("one.wav", SF_FORMAT_PCM_16, 2, 48000, 1.0);
+  const AlsaConfig alsa("file.conf", "|sleep 0.3; cat > " + Path("capture.raw"));
+  EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(wav));
+  EXPECT_TRUE(SixteenBitSamples(wav) == Read("capture.raw"));
+}
+
+TEST_F(Sound, DropsAStalledDevice) {
+  // A FIFO nobody reads: the device never takes a sample.
+  ASSERT_EQ(0, mkfifo(Path("stalled").c_str(), 0600));
+  const std::string wav = MakeWav("short.wav", SF_FORMAT_PCM_16, 1, 22050, 0.1);
+  const AlsaConfig alsa("file.conf", Path("stalled"));
+  EXPECT_EQ(SoundOutcome::CutOff, PlayWavFile(wav));
+}
+
+}  // namespace
+}  // namespace varnel

@@ -49,7 +49,7 @@ TEST(Watchdog, KillsTheWorkAndItsHelpersWhenTimeIsUp) {
   const auto mark = TempFile("varnel-watchdog-helper");
   // The helper shell writes its process id and then becomes a long sleep.
   const std::string helper = "echo $$ > " + mark.string() + "; exec sleep 60";
-  const WatchdogOutcome outcome = RunWithTimeLimit([&] { std::system(helper.c_str()); }, 300ms);
+  const WatchdogOutcome outcome = RunWithTimeLimit([&] { std::system(helper.c_str()); }, 1s);
   EXPECT_EQ(WatchdogOutcome::Stopped, outcome);
   pid_t sleeper = 0;
   std::ifstream(mark) >> sleeper;

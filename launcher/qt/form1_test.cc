@@ -1,0 +1,277 @@
+// The Linux window: layout, texts, keys, the dialog and the runs it starts.
+#include <fnmatch.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "launcher/qt/form1.h"
+
+namespace varnel::launcher {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+class RecordingStarter final : public CompilerStarter {
+ public:
+  void Start(const Arguments& arguments) override { runs.push_back(arguments); }
+  std::vector<Arguments> runs;
+};
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Runs f on the dialog once it is open, then lets the dialog return.
+void WhenDialogOpens(const std::function<void(QFileDialog&)>& f) {
+  QTimer::singleShot(0, [f] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog != nullptr);
+    f(*dialog);
+  });
+}
+
+QList<QMessageBox*> MessageBoxes(const QWidget& form) { return form.findChildren<QMessageBox*>(); }
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    starter_ = std::make_unique<RecordingStarter>();
+    form_ = std::make_unique<TForm1>(*starter_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+  void cleanup() {
+    form_.reset();
+    starter_.reset();
+  }
+
+  void showsTheFixedWindowWithItsTexts() {
+    TForm1& form = *form_;
+    QCOMPARE(form.size(), QSize(267, 111));
+    QCOMPARE(form.minimumSize(), QSize(267, 111));
+    QCOMPARE(form.maximumSize(), QSize(267, 111));
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+    QVERIFY(!form.windowIcon().isNull());
+
+    QCOMPARE(form.windowTitle(), U("IDE for Varnel 2B version 1.0"));
+    QCOMPARE(form.Label1->text(), U("Имя исходного ЕРМ или TXT файла: "));
+    QCOMPARE(form.Label1->text().mid(14, 3), U("\u0415\u0420\u041C"));  // Cyrillic, not Latin EPM
+    QCOMPARE(form.Edit1->text(), QString());
+    QCOMPARE(form.Button1->text(), U("..."));
+    QCOMPARE(form.BitBtn1->text(), U("Compile"));
+
+    QCOMPARE(form.Label1->pos(), QPoint(8, 8));
+    QVERIFY(form.Label1->width() >= 182);
+    QCOMPARE(form.Edit1->geometry(), QRect(8, 32, 232, 21));
+    QCOMPARE(form.Button1->geometry(), QRect(239, 32, 25, 21));
+    QCOMPARE(form.BitBtn1->geometry(), QRect(8, 72, 256, 25));
+    QCOMPARE(form.font().family(), U("Tahoma"));
+    QCOMPARE(form.font().pixelSize(), 11);
+
+    QVERIFY(form.BitBtn1->isDefault());
+    QCOMPARE(form.BitBtn1->iconSize(), QSize(18, 18));
+    const QIcon glyph = form.BitBtn1->icon();
+    const QImage enabled = glyph.pixmap(18, 18, QIcon::Normal).toImage();
+    const QImage disabled = glyph.pixmap(18, 18, QIcon::Disabled).toImage();
+    QVERIFY(!enabled.isNull());
+    QVERIFY(enabled != disabled);
+    QCOMPARE(qAlpha(enabled.pixel(0, 17)), 0);  // the bottom-left colour is see-through
+
+    // Kept for a look at the layout.
+    QVERIFY(form.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/Varnel_IDE-linux.png")));
+  }
+
+  void opensCentredOnTheScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offset = form_->geometry().center() - screen.center();
+    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("off by %1,%2").arg(offset.x()).arg(offset.y())));
+  }
+
+  void focusStartsInTheEditBoxAndTabsInOrder() {
+    TForm1& form = *form_;
+    QCOMPARE(QApplication::focusWidget(), form.Edit1);
+    QCOMPARE(form.Label1->focusPolicy(), Qt::NoFocus);
+    QWidget* order[] = {form.Button1, form.BitBtn1, form.Edit1};
+    for (QWidget* next : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form.BitBtn1);
+  }
+
+  void enterAndClickEachStartOneRun_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("plain") << U("quest.erm") << QStringList{"quest.erm"};
+    QTest::newRow("empty") << QString() << QStringList{};
+    QTest::newRow("blanks only") << U("   ") << QStringList{};
+    QTest::newRow("path with a blank") << U("/home/me/My Mod/quest.erm") << QStringList{"/home/me/My", "Mod/quest.erm"};
+    QTest::newRow("quoted") << U("\"/home/me/My Mod/quest.erm\"") << QStringList{"/home/me/My Mod/quest.erm"};
+    QTest::newRow("cyrillic") << U(" /tmp/Квест.erm  x") << QStringList{U("/tmp/Квест.erm"), "x"};
+    QTest::newRow("no shell") << U("$HOME *.erm `id`") << QStringList{"$HOME", "*.erm", "`id`"};
+  }
+  void enterAndClickEachStartOneRun() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, arguments);
+    Arguments expected;
+    for (const QString& argument : arguments) expected.push_back(argument.toStdString());
+    TForm1& form = *form_;
+    std::vector<Arguments>& runs = starter_->runs;
+
+    form.Edit1->setText(text);
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QCOMPARE(runs, std::vector<Arguments>{expected});
+    QTest::keyClick(form.Edit1, Qt::Key_Enter);  // the keypad's Enter
+    QCOMPARE(runs.size(), size_t{2});
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(runs.size(), size_t{3});
+    form.BitBtn1->setFocus();
+    QTest::keyClick(form.BitBtn1, Qt::Key_Return);
+    QCOMPARE(runs, std::vector<Arguments>(4, expected));
+    QCOMPARE(form.Edit1->text(), text);  // the text stays as typed
+  }
+
+  void typedTextAndEnterStartTheCompiler() {
+    QTest::keyClicks(form_->Edit1, "src/quest.erm");
+    QTest::keyClick(form_->Edit1, Qt::Key_Return);
+    QCOMPARE(starter_->runs, std::vector<Arguments>{{"src/quest.erm"}});
+  }
+
+  void twoQuickClicksStartTwoRuns() {
+    form_->Edit1->setText(U("a.erm"));
+    QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
+    QCOMPARE(starter_->runs, (std::vector<Arguments>{{"a.erm"}, {"a.erm"}}));
+  }
+
+  void escapeNeitherClosesNorStarts() {
+    QTest::keyClick(form_->Edit1, Qt::Key_Escape);
+    QVERIFY(form_->isVisible());
+    QVERIFY(starter_->runs.empty());
+  }
+
+  void chosenFileReplacesTheTextAndCancelLeavesIt() {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(U("Мой мод/quest.erm"));
+    QVERIFY(QDir(dir.path()).mkdir(U("Мой мод")));
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    TForm1& form = *form_;
+    form.Edit1->setText(U("old text"));
+
+    WhenDialogOpens([&](QFileDialog& dialog) {
+      QCOMPARE(&dialog, form.OpenDialog1);
+      QCOMPARE(dialog.windowTitle(), U("Открыть..."));
+      QCOMPARE(dialog.nameFilters(), QStringList{U("Исходные файлы (*.[Ee][Rr][Mm] *.[Tt][Xx][Tt])")});
+      QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+      QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+      QVERIFY(dialog.isSizeGripEnabled());
+      dialog.selectFile(chosen);
+      static_cast<QDialog&>(dialog).accept();  // as the Open button does
+    });
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(form.Edit1->text(), chosen);  // whole, no quotes added
+    QVERIFY(starter_->runs.empty());
+
+    form.Edit1->setText(U("typed"));
+    QStringList offered;
+    WhenDialogOpens([&](QFileDialog& dialog) {
+      offered = dialog.selectedFiles();
+      dialog.reject();
+    });
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(offered, QStringList{chosen});  // the last choice is offered again
+    QCOMPARE(form.Edit1->text(), U("typed"));
+  }
+
+  void filterListsSourceFilesInAnyCase() {
+    const QString filter = SourceFileFilter();
+    const QString patterns = filter.section(u'(', 1).chopped(1);
+    const struct {
+      const char* name;
+      bool listed;
+    } cases[] = {
+        {"quest.erm", true}, {"QUEST.ERM", true}, {"Quest.Erm", true}, {"quest.txt", true}, {"a.tXt", true},
+        {"quest.erm.bak", false}, {"quest.er", false}, {"quest.ermx", false}, {"quest.wav", false},
+    };
+    for (const auto& c : cases) {
+      bool by_qt = false;
+      bool by_glob = false;  // as GTK's dialog matches, case-sensitively
+      for (const QString& pattern : patterns.split(u' ')) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
+        by_qt = by_qt || re.match(U(c.name)).hasMatch();
+        by_glob = by_glob || fnmatch(pattern.toUtf8().constData(), c.name, 0) == 0;
+      }
+      QVERIFY2(by_qt == c.listed, c.name);
+      QVERIFY2(by_glob == c.listed, c.name);
+    }
+  }
+
+  void failingRunShowsItsMessageWithoutBlocking() {
+    QTemporaryDir dir;
+    const QString standin = dir.filePath("Varnel_2B");
+    QFile script(standin);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '| \xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0 |\\nline 2\\n' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    CompilerRuns runs(standin);
+    TForm1 form(runs);
+    ConnectRuns(runs, form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTRY_COMPARE(MessageBoxes(form).size(), 1);
+    QMessageBox* box = MessageBoxes(form).first();
+    QCOMPARE(box->windowTitle(), U("Varnel 2B  version 1.0"));
+    QCOMPARE(box->text(), U("| Ошибка |\nline 2"));
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    // The window still works: a second run fails too and shows its own box.
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTRY_COMPARE(MessageBoxes(form).size(), 2);
+    QTRY_COMPARE(runs.running(), 0);
+  }
+
+  void programThatCannotStartIsReported() {
+    CompilerRuns runs(U("/nonexistent/Varnel_2B"));
+    TForm1 form(runs);
+    ConnectRuns(runs, form);
+    form.show();
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTRY_COMPARE(MessageBoxes(form).size(), 1);
+    QCOMPARE(MessageBoxes(form).first()->text(), U("Не удалось запустить /nonexistent/Varnel_2B"));
+    QVERIFY(form.isVisible());
+  }
+
+ private:
+  std::unique_ptr<RecordingStarter> starter_;
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace varnel::launcher
+
+QTEST_MAIN(varnel::launcher::Form1Test)
+#include "form1_test.moc"

@@ -1,0 +1,161 @@
+#include <windows.h>
+
+// winbase.h maps these names to their -A/-W forms; ours are plain methods.
+#undef ReplaceFile
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "platform/win32_files.h"
+#include "text/cp1251.h"
+
+namespace varnel {
+
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Close() { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
+
+ private:
+  HANDLE handle_;
+};
+
+std::wstring Widen(std::string_view bytes, UINT code_page) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), length);
+  return wide;
+}
+
+// Writes all bytes; one WriteFile takes at most a DWORD's worth.
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+std::wstring DirectoryOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/:");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+// A new, empty file beside the output that nobody else may open meanwhile.
+HANDLE CreateTemporaryBeside(const std::wstring& target, std::wstring& temp) {
+  const std::wstring dir = DirectoryOf(target);
+  const std::wstring stem = dir + L".varnel-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    temp = stem + std::to_wstring(attempt) + L".tmp";
+    const HANDLE file =
+        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool IsHeldByAnother(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// A virus scanner or an editor may hold the old output for a moment.
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+  constexpr ULONGLONG kPatienceMs = 2000;
+  const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+  for (;;) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (!IsHeldByAnother(GetLastError()) || GetTickCount64() >= deadline) return false;
+    Sleep(50);
+  }
+}
+
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  // No access asked for, so a file that another program holds still answers.
+  const Handle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.valid() && GetFileInformationByHandle(file.get(), &info);
+}
+
+}  // namespace
+
+bool Win32FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+LoadStatus Win32LoadFile(const std::string& path, LoadedFile& file) {
+  // Others may read the file while it loads, but not change it.
+  const Handle handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_ARCHIVE, nullptr));
+  if (!handle.valid()) return LoadStatus::OpenFailed;
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) return LoadStatus::ReadFailed;
+  DWORD high = 0;
+  const DWORD low = GetFileSize(handle.get(), &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return LoadStatus::ReadFailed;
+  // Sizes are signed 32-bit counts: 2 GiB or more is refused.
+  if (high != 0 || low > static_cast<DWORD>(INT32_MAX)) return LoadStatus::ReadFailed;
+  if (low == 0) return LoadStatus::Empty;
+  file.Data = std::make_unique_for_overwrite<char[]>(low);
+  file.Size = static_cast<std::int32_t>(low);
+  DWORD got = 0;
+  if (!ReadFile(handle.get(), file.Data.get(), low, &got, nullptr) || got < low) return LoadStatus::ReadFailed;
+  return LoadStatus::Ok;
+}
+
+bool Win32SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return FileIdentity(a, first) && FileIdentity(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+WriteStatus Win32ReplaceFile(const std::string& path, std::string_view bytes) {
+  // The new output goes to a temporary file beside the old one and replaces
+  // it only when complete and on disk, so the old output survives any failure.
+  const std::wstring target = Widen(path, CP_ACP);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return WriteStatus::CreateFailed;
+  }
+  std::wstring temp;
+  Handle file(CreateTemporaryBeside(target, temp));
+  if (!file.valid()) return WriteStatus::CreateFailed;
+  const bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+  const bool closed = file.Close();
+  if (!written || !closed || !MoveOver(temp, target)) {
+    DeleteFileW(temp.c_str());
+    return WriteStatus::WriteFailed;
+  }
+  return WriteStatus::Ok;
+}
+
+std::wstring MessageForBox(const Message& message, unsigned path_code_page) {
+  std::wstring text;
+  for (const Message::Piece& piece : message.pieces()) {
+    if (piece.Kind == Message::PieceKind::Path) {
+      text += Widen(piece.Bytes, path_code_page);
+    } else {
+      // Our own table, so 0x98 reads as on Linux, whatever the system has.
+      for (const char c : piece.Bytes) text += static_cast<wchar_t>(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+    }
+  }
+  return text;
+}
+
+}  // namespace varnel

@@ -151,11 +151,22 @@ TEST(Compiler, NewOutputGetsTheUsualPermissions) {
   EXPECT_EQ(0644u, info.st_mode & 0777u);
 }
 
+// Under Wine, code page 1251 carries the names both ways.
 TEST(Compiler, ShowsCyrillicFileNamesAsGiven) {
-  if (UnderWine()) GTEST_SKIP() << "Linux file names are UTF-8";
   Sandbox box;
   const Outcome outcome = RunCompiler(box.src(), {"квест.erm"});
   EXPECT_EQ("Указанный файл не существует! (квест.txt).\n", outcome.message);
+}
+
+TEST(Compiler, CompilesScriptsWithCyrillicNames) {
+  Sandbox box;
+  std::filesystem::create_directory(box.src() / "сценарии");
+  box.Write("src/сценарии/квест.txt", "X = v1");
+  box.Write("src/сценарии/квест.erm", "$X$");
+  const Outcome outcome = RunCompiler(box.src(), {"сценарии/квест.erm"});
+  EXPECT_EQ("", outcome.message);
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_EQ("v1", box.Read("квест.erm"));
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ std::string Env(const char* name) {
 
 bool UnderWine() { return !Env("VARNEL_RUNNER").empty(); }
 
-Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::string>& arguments) {
+Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment) {
   std::vector<std::string> command;
   if (UnderWine()) command.push_back(Env("VARNEL_RUNNER"));
   command.push_back(Env("VARNEL_COMPILER"));
@@ -38,6 +39,17 @@ Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::str
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view inherited = *entry;
+    const std::string_view name = inherited.substr(0, inherited.find('=') + 1);
+    const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                      [&](const std::string& added) { return added.starts_with(name); });
+    if (!replaced) variables.emplace_back(inherited);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -48,7 +60,7 @@ Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::str
     dup2(null, 0);
     dup2(null, 1);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -75,6 +87,11 @@ Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::str
   waitpid(pid, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return outcome;
+}
+
+Outcome RunCompilerRaw(const std::filesystem::path& cwd, const std::string& raw_arguments) {
+  // The Wine runner hands this to the compiler verbatim.
+  return RunCompiler(cwd, {}, {"VARNEL_RAW_ARGUMENTS=" + raw_arguments});
 }
 
 Sandbox::Sandbox() {

@@ -18,7 +18,13 @@ struct Outcome {
   std::string message;  // standard error, UTF-8, LF line ends
 };
 
-Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::string>& arguments);
+// environment: "NAME=value" entries added to the compiler's environment.
+Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {});
+
+// Under Wine: the compiler's raw command line is its own name and then
+// exactly these bytes, so tests reach its own splitting rule.
+Outcome RunCompilerRaw(const std::filesystem::path& cwd, const std::string& raw_arguments);
 
 // True when the program under test is the Windows build.
 bool UnderWine();

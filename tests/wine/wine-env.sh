@@ -8,5 +8,6 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # The locale is made by setup in the test folder, not installed system-wide.
 export LOCPATH="$VARNEL_WINE_DIR/locale"
-export LC_ALL="${VARNEL_WINE_LOCALE:-ru_RU.UTF-8}"
+# Given to Wine only (with env): bash itself would complain of the locale.
+wine_locale="${VARNEL_WINE_LOCALE:-ru_RU.UTF-8}"
 unset DISPLAY WAYLAND_DISPLAY

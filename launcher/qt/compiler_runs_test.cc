@@ -128,6 +128,21 @@ class CompilerRunsTest : public QObject {
     QTRY_VERIFY(!ProcessExists(ReadAll(standin + ".pid")));
   }
 
+  void bareNameIsLookedUpAlongPathNotInTheCurrentDirectory() {
+    QTemporaryDir bin;
+    QTemporaryDir cwd_dir;
+    WriteStandIn(bin, "echo path > \"$PWD/started\"\n");
+    WriteStandIn(cwd_dir, "echo planted > \"$PWD/started\"\n");  // a program planted where the user works
+    const QByteArray old_path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + old_path);
+    CurrentDir cwd(cwd_dir.path());
+    CompilerRuns runs(U("Varnel_2B"));
+    runs.Start({});
+    QTRY_COMPARE(runs.running(), 0);
+    qputenv("PATH", old_path);
+    QCOMPARE(ReadAll(cwd_dir.filePath("started")), QByteArray("path\n"));
+  }
+
   void reportsAProgramThatCannotStart() {
     CompilerRuns runs(U("/nonexistent/Varnel_2B"));
     QSignalSpy not_started(&runs, &CompilerRuns::NotStarted);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -113,6 +115,10 @@ void TForm1::Button1Click() {
   if (chosen.isEmpty()) return;
   Edit1->setText(chosen.first());
   OpenDialog1->selectFile(chosen.first());  // offered again next time
+  // As the Windows open dialog does, the chosen file's folder becomes the
+  // working folder, so the output lands one level above the sources
+  // whichever folder the launcher was started in.
+  QDir::setCurrent(QFileInfo(chosen.first()).absolutePath());
 }
 
 void TForm1::BitBtn1Click() {

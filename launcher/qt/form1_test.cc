@@ -175,6 +175,7 @@ class Form1Test : public QObject {
     file.close();
     TForm1& form = *form_;
     form.Edit1->setText(U("old text"));
+    const QString started_in = QDir::currentPath();
 
     WhenDialogOpens([&](QFileDialog& dialog) {
       QCOMPARE(&dialog, form.OpenDialog1);
@@ -189,6 +190,8 @@ class Form1Test : public QObject {
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(form.Edit1->text(), chosen);  // whole, no quotes added
     QVERIFY(starter_->runs.empty());
+    // The output of the next run lands one level above the chosen file.
+    QCOMPARE(QDir::currentPath(), QFileInfo(chosen).absolutePath());
 
     form.Edit1->setText(U("typed"));
     QStringList offered;
@@ -199,6 +202,8 @@ class Form1Test : public QObject {
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(offered, QStringList{chosen});  // the last choice is offered again
     QCOMPARE(form.Edit1->text(), U("typed"));
+    QCOMPARE(QDir::currentPath(), QFileInfo(chosen).absolutePath());  // a cancel changes nothing
+    QDir::setCurrent(started_in);
   }
 
   void filterListsSourceFilesInAnyCase() {

@@ -1,7 +1,7 @@
 // Varnel_2B.exe under Wine: its own splitting of the raw command line,
-// Windows path separators, paths in the system's code page, and file
-// identity on Windows. The Wine runner also checks every message box: the
-// caption "Varnel 2B  version 1.0", no owner, no icon, one OK button.
+// Windows path separators, paths in the system's code page, file identity and
+// files held by another program. The Wine runner also checks every message
+// box: the caption "Varnel 2B  version 1.0", no owner, no icon, one OK button.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -82,6 +82,28 @@ TEST_F(WindowsCompiler, RefusesTheScriptUnderAnotherSpelling) {
             "Запустите компилятор из подпапки, чтобы не затереть исходный скрипт.\n",
             outcome.message);
   EXPECT_EQ("$X$", box.Read("quest.erm"));
+}
+
+TEST_F(WindowsCompiler, ReportsFilesHeldByAnotherProgram) {
+  // The runner holds the file open for writing while the compiler runs.
+  const struct {
+    std::string held, message;
+  } cases[] = {
+      {"quest.txt", "Не удалось открыть указанный файл (quest.txt).\nФайл заблокирован или уже используется\n"},
+      {"quest.erm", "Не удалось открыть указанный файл (quest.erm).\nФайл заблокирован или уже используется\n"},
+      {"..\\quest.erm", "Не удалось записать выходной ЕРМ файл скрипта (..\\quest.erm).\n"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.Write("src/quest.txt", "X = v1");
+    box.Write("src/quest.erm", "$X$");
+    box.Write("quest.erm", kOld);
+    const Outcome outcome = RunCompiler(box.src(), {"quest.erm"}, {"VARNEL_HOLD_FILE=" + c.held});
+    EXPECT_EQ(c.message, outcome.message) << c.held;
+    EXPECT_EQ(1, outcome.status) << c.held;
+    EXPECT_EQ(kOld, box.Read("quest.erm")) << c.held;
+    EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), box.List(".")) << c.held;  // no temporary file left
+  }
 }
 
 }  // namespace

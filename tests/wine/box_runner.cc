@@ -10,6 +10,9 @@
 // VARNEL_RAW_ARGUMENTS is set, it follows the program's name verbatim
 // instead, so tests can hand the compiler any raw command line.
 //
+// When VARNEL_HOLD_FILE is set, the runner keeps that file open for writing
+// while the program runs, letting others only read it, as an editor would.
+//
 // A box unlike the compiler's (another caption, an owner window, an icon, a
 // button other than OK) is described on standard error, and the status is
 // then 125; 124 means the program did not end in time.
@@ -150,6 +153,16 @@ int main() {
   std::wstring line = ProgramCommandLine(std::vector<std::wstring>(argv + 1, argv + count));
   LocalFree(argv);
 
+  bool hold = false;
+  const std::wstring held_path = Environment(L"VARNEL_HOLD_FILE", hold);
+  const HANDLE held = hold ? CreateFileW(held_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr)
+                           : nullptr;
+  if (held == INVALID_HANDLE_VALUE) {
+    PrintError("cannot hold " + Utf8(held_path) + "\n");
+    return 2;
+  }
+
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -180,6 +193,7 @@ int main() {
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hProcess);
+  if (held != nullptr) CloseHandle(held);
   PrintError(messages + faults);
   return faults.empty() ? static_cast<int>(status) : kUnlikeTheCompilers;
 }

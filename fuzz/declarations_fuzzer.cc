@@ -1,0 +1,34 @@
+// The declaration file parser on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "compiler/decl/declarations.h"
+#include "fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace varnel;
+  if (size == 0 || size > INT32_MAX) return 0;  // the loader refuses empty files
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  RunState state;
+  InitCursor(state.Cursor, bytes.data(), static_cast<std::int32_t>(size), kLF);
+  try {
+    ParseDeclarations(state);
+  } catch (const CompileError& error) {
+    const std::string message = error.message.Bytes();
+    fuzz::Require(!message.empty(), "a failure has a message");
+    fuzz::CheckLineSuffix(message, fuzz::LineCount(bytes));
+    return 0;
+  }
+  fuzz::Require(state.Cursor.Position <= state.Cursor.Size, "cursor within the data");
+  fuzz::CheckTable(state.GlobalVariables);
+  fuzz::CheckTable(state.Constants);
+  for (const auto& item : state.GlobalVariables.items()) {
+    fuzz::Require(item.Value.Kind != 0, "declared variables have a kind");
+    fuzz::Require(item.Name.find('[') == std::string::npos, "names are cut at their first [");
+  }
+  for (const auto& item : state.Constants.items()) {
+    fuzz::Require(!item.Name.empty(), "constant names are not empty");
+    fuzz::Require(item.Value.find('\0') == std::string::npos, "constant texts end at a NUL");
+  }
+  return 0;
+}

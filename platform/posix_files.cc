@@ -1,12 +1,15 @@
 #include "platform/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace varnel {
@@ -52,6 +55,71 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+constexpr char kTempPrefix[] = ".varnel-";
+constexpr std::size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+
+bool IsTemporaryName(const char* name) {
+  if (std::strncmp(name, kTempPrefix, kTempPrefixLength) != 0) return false;
+  const char* suffix = name + kTempPrefixLength;
+  if (std::strlen(suffix) != 6) return false;  // the XXXXXX of mkostemp
+  for (const char* c = suffix; *c != '\0'; ++c) {
+    const bool alnum = (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool Lock(int fd, int operation) {
+  while (flock(fd, operation) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Creates the temporary file for a new output and locks it. The lock lives
+// as long as the writing process, so a file of a run that was killed is the
+// only kind another run may take away (RemoveStaleTemporaries).
+int CreateLockedTemporary(const std::string& dir, std::string& temp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = dir + "/" + kTempPrefix + "XXXXXX";
+    FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return -1;
+    // Between creation and lock another run may have found the file unlocked
+    // and removed it; then the name no longer leads to this file.
+    // Fails only on file systems without locks, where nobody removes it either.
+    Lock(fd.get(), LOCK_EX);
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd.get(), &opened) == 0 && lstat(temp.c_str(), &named) == 0 && SameInode(opened, named)) {
+      return fd.release();
+    }
+  }
+  return -1;
+}
+
+// Removes temporary files that runs killed while writing left in dir: only
+// regular files named like ours whose lock nobody holds. A running
+// compiler's file is locked and stays; so does anything that cannot be
+// locked, on file systems without locks.
+void RemoveStaleTemporaries(const std::string& dir) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const std::string path = dir + "/" + entry->d_name;
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;  // never open a device
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (fd.get() < 0 || fstat(fd.get(), &opened) != 0 || !SameInode(opened, named)) continue;
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (lstat(path.c_str(), &named) == 0 && SameInode(opened, named)) unlink(path.c_str());
+  }
+  closedir(listing);
+}
+
 }  // namespace
 
 bool PosixFileExists(const std::string& path) {
@@ -61,7 +129,8 @@ bool PosixFileExists(const std::string& path) {
 
 LoadStatus PosixLoadFile(const std::string& path, LoadedFile& file) {
   // O_NONBLOCK: a named pipe without a writer must not hold the run forever.
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // O_NOCTTY: a terminal device must not become the run's controlling terminal.
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return LoadStatus::OpenFailed;
   struct stat info {};
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return LoadStatus::ReadFailed;
@@ -91,14 +160,21 @@ WriteStatus PosixReplaceFile(const std::string& path, std::string_view bytes) {
   // The new output goes to a temporary file beside the old one and replaces
   // it only when complete and on disk, so the old output survives any failure.
   struct stat target {};
-  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return WriteStatus::CreateFailed;
+  if (stat(path.c_str(), &target) == 0) {
+    if (S_ISDIR(target.st_mode)) return WriteStatus::CreateFailed;
+    // A write-protected output stays as it is, as with a shell redirection;
+    // the rename alone would not ask.
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return WriteStatus::CreateFailed;
+  }
   const std::string dir = DirectoryOf(path);
-  std::string temp = dir + "/.varnel-XXXXXX";
-  FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+  RemoveStaleTemporaries(dir);
+  std::string temp;
+  FileDescriptor fd(CreateLockedTemporary(dir, temp));
   if (fd.get() < 0) return WriteStatus::CreateFailed;
   // The mode a newly created file gets, not the owner-only mode of mkstemp.
+  // The file stays open, and so locked, until it has its final name.
   const bool ok = fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes) &&
-                  fsync(fd.get()) == 0 && close(fd.release()) == 0 && rename(temp.c_str(), path.c_str()) == 0;
+                  fsync(fd.get()) == 0 && rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return WriteStatus::WriteFailed;

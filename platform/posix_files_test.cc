@@ -1,0 +1,202 @@
+// The POSIX file functions on real files, alone and inside whole runs where
+// the file changes between the existence test and the read.
+#include "platform/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "compiler/run/run.h"
+#include "text/cp1251.h"
+
+namespace varnel {
+namespace {
+
+std::string W(std::u8string_view utf8) {
+  return Utf8ToCp1251(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+}
+
+// A temporary folder that is also the working directory while it lives.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varnel-posix-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    root_ = pattern;
+    std::filesystem::create_directory(root_ / "src");
+    old_cwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::filesystem::current_path(root_ / "src");
+  }
+  ~Folder() {
+    if (fchdir(old_cwd_) == 0) close(old_cwd_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  void Write(const std::string& relative, std::string_view bytes) const {
+    std::ofstream out(root_ / relative, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::string> List() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::filesystem::path root_;
+  int old_cwd_ = -1;
+};
+
+TEST(PosixLoadFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  Folder folder;
+  folder.Write("src/text", "abc");
+  folder.Write("src/empty", "");
+  std::filesystem::create_directory("dir");
+  ASSERT_EQ(0, mkfifo("fifo", 0600));  // no writer: a blocking read would wait forever
+  const struct {
+    std::string path;
+    LoadStatus status;
+  } cases[] = {
+      {"text", LoadStatus::Ok},         {"empty", LoadStatus::Empty},           {"missing", LoadStatus::OpenFailed},
+      {"dir", LoadStatus::ReadFailed},  {"fifo", LoadStatus::ReadFailed},       {"/dev/zero", LoadStatus::ReadFailed},
+      {"/dev/null", LoadStatus::ReadFailed},
+  };
+  for (const auto& c : cases) {
+    LoadedFile file;
+    EXPECT_EQ(c.status, PosixLoadFile(c.path, file)) << c.path;
+    if (c.status == LoadStatus::Ok) {
+      EXPECT_EQ("abc", std::string_view(file.Data.get(), 3));
+    }
+  }
+}
+
+// The real file functions, with a change made to the file system right after
+// the existence test of one path: the moment a file can vanish or be swapped.
+class RacingPlatform final : public Platform {
+ public:
+  RacingPlatform(std::string path, std::function<void()> change) : path_(std::move(path)), change_(change) {}
+  std::vector<Message> shown;
+
+  PathStyle Style() const override { return PathStyle::Posix; }
+  std::vector<std::string> Arguments() override { return {"quest.erm"}; }
+  bool FileExists(const std::string& path) override {
+    const bool exists = PosixFileExists(path);
+    if (path == path_) change_();
+    return exists;
+  }
+  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return PosixLoadFile(path, file); }
+  bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
+  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
+    return PosixReplaceFile(path, bytes);
+  }
+  void ShowMessage(const Message& message) override { shown.push_back(message); }
+  void PlaySound(const std::string&) override {}
+
+ private:
+  std::string path_;
+  std::function<void()> change_;
+};
+
+TEST(PosixFiles, InputChangedAfterTheExistenceTest) {
+  const std::string open_failed =
+      W(u8"Не удалось открыть указанный файл (quest.txt).\r\nФайл заблокирован или уже используется");
+  const std::string read_failed = W(u8"Возникла ошибка при загрузке файла (quest.erm).");
+  const struct {
+    std::string path;
+    std::function<void()> change;
+    std::string message;  // "" for success
+    std::string output;
+  } cases[] = {
+      {"quest.txt", [] { std::filesystem::remove("quest.txt"); }, open_failed, ""},
+      {"quest.erm",
+       [] {
+         std::filesystem::remove("quest.erm");
+         std::filesystem::create_directory("quest.erm");
+       },
+       read_failed, ""},
+      {"quest.erm",
+       [] {
+         std::filesystem::remove("quest.erm");
+         mkfifo("quest.erm", 0600);
+       },
+       read_failed, ""},
+      {"quest.erm",
+       [] {
+         std::filesystem::remove("quest.erm");
+         std::filesystem::create_symlink("/dev/zero", "quest.erm");
+       },
+       read_failed, ""},
+      {"quest.erm", [] { std::ofstream("quest.erm", std::ios::trunc); }, W(u8"Указанный файл пуст!"), ""},
+      // A whole new file in its place is read whole: the new one, never a mix.
+      {"quest.erm",
+       [] {
+         std::ofstream("quest.erm.new") << "new $X$";
+         std::filesystem::rename("quest.erm.new", "quest.erm");
+       },
+       "", "new v1"},
+  };
+  for (const auto& c : cases) {
+    Folder folder;
+    folder.Write("src/quest.txt", "X = v1\r\n");
+    folder.Write("src/quest.erm", "old $X$");
+    folder.Write("quest.erm", "old output");
+    RacingPlatform platform(c.path, c.change);
+    const int status = RunCompiler(platform);
+    EXPECT_EQ(c.message.empty() ? 0 : 1, status) << c.message;
+    EXPECT_EQ(c.message, platform.shown.empty() ? "" : platform.shown.back().Bytes());
+    EXPECT_EQ(c.output.empty() ? "old output" : c.output, folder.Read("quest.erm")) << c.message;
+  }
+}
+
+TEST(PosixReplaceFile, RemovesOnlyUnlockedTemporariesOfKilledRuns) {
+  Folder folder;
+  folder.Write("quest.erm", "old");
+  folder.Write(".varnel-Ab12cd", "left by a killed run");
+  folder.Write(".varnel-abc", "not a name of ours");
+  folder.Write(".varnel-abcdefg", "not a name of ours");
+  folder.Write(".varnel-ab+def", "not a name of ours");
+  std::filesystem::create_directory(folder.root() / ".varnel-dir123");
+  ASSERT_EQ(0, mkfifo((folder.root() / ".varnel-fifo12").c_str(), 0600));
+  // A running compiler holds the lock of its file from creation to rename.
+  folder.Write(".varnel-Busy12", "being written");
+  const int busy = open((folder.root() / ".varnel-Busy12").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(0, flock(busy, LOCK_EX));
+
+  ASSERT_EQ(WriteStatus::Ok, PosixReplaceFile("../quest.erm", "new"));
+  close(busy);
+  EXPECT_EQ("new", folder.Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{".varnel-Busy12", ".varnel-ab+def", ".varnel-abc", ".varnel-abcdefg",
+                                      ".varnel-dir123", ".varnel-fifo12", "quest.erm", "src"}),
+            folder.List());
+}
+
+TEST(PosixReplaceFile, LeavesAWriteProtectedOutput) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes whatever the permission bits say; the end-to-end suite "
+                                      "covers write protection that holds for root too";
+  Folder folder;
+  folder.Write("quest.erm", "old");
+  std::filesystem::permissions(folder.root() / "quest.erm", std::filesystem::perms::owner_read);
+  EXPECT_EQ(WriteStatus::CreateFailed, PosixReplaceFile("../quest.erm", "new"));
+  EXPECT_EQ("old", folder.Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
+}
+
+}  // namespace
+}  // namespace varnel

@@ -4,11 +4,48 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "compiler/run/run.h"
-#include "fake_platform.h"
 #include "fuzz_checks.h"
+
+namespace {
+
+// Files in memory; the run sees exactly the platform a user's run sees,
+// without the disk.
+class MemoryPlatform final : public varnel::Platform {
+ public:
+  std::map<std::string, std::string> files;
+  std::vector<varnel::Message> shown;
+  std::vector<std::string> sounds;
+  std::vector<std::string> written;
+
+  varnel::PathStyle Style() const override { return varnel::PathStyle::Posix; }
+  std::vector<std::string> Arguments() override { return {"quest.erm"}; }
+  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+  varnel::LoadStatus LoadFile(const std::string& path, varnel::LoadedFile& file) override {
+    const auto found = files.find(path);
+    if (found == files.end()) return varnel::LoadStatus::OpenFailed;
+    if (found->second.empty()) return varnel::LoadStatus::Empty;
+    file.Size = static_cast<std::int32_t>(found->second.size());
+    file.Data = std::make_unique<char[]>(found->second.size());
+    std::memcpy(file.Data.get(), found->second.data(), found->second.size());
+    return varnel::LoadStatus::Ok;
+  }
+  bool SameFile(const std::string& a, const std::string& b) override { return a == b; }
+  varnel::WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
+    written.push_back(path);
+    files[path] = std::string(bytes);
+    return varnel::WriteStatus::Ok;
+  }
+  void ShowMessage(const varnel::Message& message) override { shown.push_back(message); }
+  void PlaySound(const std::string& name) override { sounds.push_back(name); }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace varnel;
@@ -19,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script = rest.substr(declarations.size());
 
   const std::string old_output = "old output\r\n";
-  FakePlatform platform;
-  platform.arguments = {"quest.erm"};
+  MemoryPlatform platform;
   platform.files["quest.txt"] = std::string(declarations);
   platform.files["quest.erm"] = std::string(script);
   platform.files["../quest.erm"] = old_output;

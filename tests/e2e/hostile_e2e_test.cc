@@ -1,0 +1,604 @@
+// The built compiler against hostile files, places and moments: broken,
+// binary and enormous inputs, inputs that are no files, outputs that cannot
+// be written, runs that compete or are killed. Every failure is a message and
+// exit status 1, and the old output survives byte for byte.
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace varnel::e2e {
+namespace {
+
+const std::string kOld = "old output\r\n";
+
+std::string Repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A parse error as the terminal shows it.
+std::string TxtError(std::string_view text, int line) {
+  return "| Ошибка в *.TXT файле |\n" + std::string(text) + "\nОшибка в строке №" + std::to_string(line) + "\n";
+}
+std::string ErmError(std::string_view text, int line) {
+  return "| Ошибка в *.ERM файле |\n" + std::string(text) + "\nОшибка в строке №" + std::to_string(line) + "\n";
+}
+
+// A mod folder: quest.txt and quest.erm in src/, an older output beside it.
+struct Mod : Sandbox {
+  Mod(std::string_view declarations, std::string_view script) {
+    Write("src/quest.txt", declarations);
+    Write("src/quest.erm", script);
+    Write("quest.erm", kOld);
+  }
+  Outcome Compile() const { return RunCompiler(src(), {"quest.erm"}); }
+};
+
+// The run failed with exactly this message and changed nothing.
+void ExpectRefused(const Sandbox& box, const Outcome& outcome, const std::string& message) {
+  EXPECT_EQ(message, outcome.message);
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ(kOld, box.Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), box.List("."));  // no temporary file left
+}
+
+// Declarations and script in, either a message or an output out; each ASCII
+// or Windows-1251 bytes, the message as the terminal shows it.
+struct Case {
+  std::string label, declarations, script, message, output;
+};
+
+void Check(const Case& c) {
+  SCOPED_TRACE(c.label);
+  Mod mod(c.declarations, c.script);
+  const Outcome outcome = mod.Compile();
+  if (!c.message.empty()) {
+    ExpectRefused(mod, outcome, c.message);
+    return;
+  }
+  EXPECT_EQ("", outcome.message);
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_TRUE(mod.Read("quest.erm") == c.output) << "the output differs";
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), mod.List("."));
+}
+
+TEST(Hostile, BinaryGarbage) {
+  // 64 KiB of noise without the five special bytes passes through unchanged,
+  // NUL, CR, 0x98 and every other byte included.
+  std::mt19937 noise(8);
+  std::string garbage(65536, '\0');
+  for (char& c : garbage) {
+    c = static_cast<char>(noise() & 0xFF);
+    if (std::string_view("$@(~`").find(c) != std::string_view::npos) c = static_cast<char>(c ^ 0x80);
+  }
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+  const std::string elf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(57, '\0');
+  const Case cases[] = {
+      {"noise as the script", "X = v1\r\n", garbage, "", garbage},
+      {"a picture as the declarations", png, "x",
+       TxtError("Некорректный символ \"Конец строки\" прервал описание переменной!", 1), ""},
+      {"a program as the declarations", elf, "x", TxtError("Неожиданный конец объявления переменной!", 1), ""},
+      {"a picture as the script", "X = v1\r\n", png + "$", ErmError("Неожиданный конец переменной!", 3), ""},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Hostile, NulBytes) {
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"in names", "A\0B = v7\r\n(C\0D) = 'x'\r\n"s, "$A\0B$ @a\0b@ (c\0d)"s, "", "v7 7 x"},
+      {"in values", "(C) = 'ab\0cd'\r\nX = v1\0\r\n"s, "(C)$X$", "", "abv1"},
+      {"in plain text", "X = v1", "a\0b\r\n\0"s, "", "a\0b\r\n\0"s},
+      // A message box shows its text up to the first NUL.
+      {"in an unknown name", "X = v1\r\n", "\n$A\0B$"s, "| Ошибка в *.ERM файле |\nПеременной $A\n", ""},
+      {"inside a number", "X = v\0001\r\n"s, "x", TxtError("Некорректное значение переменной $X$ !", 1), ""},
+      {"inside a local number", "X = v1", "~L = y\0002\n"s, ErmError("Некорректное значение переменной $L$ !", 1),
+       ""},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Hostile, TheByte0x98) {
+  Check({"in plain text", "X = v1", "\x98\x98\n", "", "\x98\x98\n"});
+  Check({"in names", "\x98 = v1\r\n(\x98) = 'c'\r\n", "$\x98$(\x98)", "", "v1c"});
+  if (UnderWine()) GTEST_SKIP() << "how the message box text reaches the terminal is the runner's matter";
+  // Windows-1251 has no character there: the terminal shows U+FFFD.
+  Check({"in a message", "X = v1", "$\x98$", ErmError("Переменной $\xEF\xBF\xBD$ не существует!", 1), ""});
+  // A Linux file name is shown as it was given.
+  Sandbox box;
+  EXPECT_EQ("Указанный файл не существует! (q\x98.txt).\n", RunCompiler(box.src(), {"q\x98.erm"}).message);
+}
+
+TEST(Hostile, SixteenMebibyteLineWithoutLineEnd) {
+  const std::string letters(16 << 20, 'A');
+  const std::string digits(16 << 20, '1');
+  const Case cases[] = {
+      {"plain text", "X = v1", letters, "", letters},
+      {"a variable reference", "X = v1", "$" + letters, ErmError("Неожиданный конец переменной!", 1), ""},
+      {"a constant reference", "X = v1", "(" + letters, TxtError("Неожиданный конец константы!", 1), ""},
+      {"a local name", "X = v1", "~" + letters, ErmError("Неожиданный конец объявления переменной!", 1), ""},
+      {"a local value", "X = v1", "~L = v" + digits, ErmError("Некорректное значение переменной $L$ !", 1), ""},
+      {"a comment", ";" + letters, "x", "", "x"},
+      {"a constant value", "(C) = '" + letters, "x",
+       TxtError("Неожиданный конец объявления константы (C) !\nНе указано её значение!", 1), ""},
+      {"a variable name", letters, "x", TxtError("Неожиданный конец объявления переменной!", 1), ""},
+      {"a variable value", "X = v" + digits, "x", TxtError("Некорректное значение переменной $X$ !", 1), ""},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Hostile, ConstructCutOffByTheEndOfTheFile) {
+  const std::string declarations = "X = v1\r\n(C) = 'c'\r\n";
+  const std::string unexpected_constant = "Неожиданный конец объявления константы";
+  const Case cases[] = {
+      {"(", "(", "x", TxtError(unexpected_constant + "!", 1), ""},
+      {"(C", "(C", "x", TxtError(unexpected_constant + "!", 1), ""},
+      {"(C)", "(C)", "x", TxtError(unexpected_constant + "!", 1), ""},
+      {"(C) =", "(C) =", "x", TxtError(unexpected_constant + " (C) !", 1), ""},
+      {"(C) = '", "(C) = '", "x", TxtError(unexpected_constant + " (C) !\nНе указано её значение!", 1), ""},
+      {"(C) = 'abc", "(C) = 'abc", "x", TxtError(unexpected_constant + " (C) !\nНе указано её значение!", 1), ""},
+      {"second line (", "X = v1\r\n(", "x", TxtError(unexpected_constant + "!", 2), ""},
+      {"X", "X", "x", TxtError("Неожиданный конец объявления переменной!", 1), ""},
+      {"X =", "X =", "x", TxtError("Неожиданный конец объявления переменной $X$ !", 1), ""},
+      {"X = v", "X = v", "x", TxtError("Некорректное значение переменной $X$ !", 1), ""},
+      {";", "X = v1\r\n;", "x", "", "x"},
+      {"$", declarations, "a\n$", ErmError("Неожиданный конец переменной!", 2), ""},
+      {"@X", declarations, "a\n@X", ErmError("Неожиданный конец переменной!", 2), ""},
+      {"$X[1", declarations, "a\n$X[1", ErmError("Неожиданный конец переменной!", 2), ""},
+      {"script (", declarations, "a\n(", TxtError("Неожиданный конец константы!", 2), ""},
+      {"script (C", declarations, "a\n(C", TxtError("Неожиданный конец константы!", 2), ""},
+      {"~", declarations, "a\n~", ErmError("Неожиданный конец объявления переменной!", 2), ""},
+      {"~L", declarations, "a\n~L", ErmError("Неожиданный конец объявления переменной!", 2), ""},
+      {"~L =", declarations, "a\n~L =", ErmError("Неожиданный конец объявления переменной $L$ !", 2), ""},
+      {"~L = v", declarations, "a\n~L = v", ErmError("Некорректное значение переменной $L$ !", 2), ""},
+      {"~L = v5", declarations, "a\n~L = v5", "", "a\n"},
+      {"~~", declarations, "a\n~~", "", "a\n"},
+      {"grave accent", declarations, "a\n`", "", "a\n"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Hostile, HundredThousandBracketsAndParentheses) {
+  const std::size_t n = 100000;
+  const std::string open_brackets(n, '['), open_parens(n, '('), close_parens(n, ')');
+  const Case cases[] = {
+      {"[ in a variable reference", "X = v1", "$X" + open_brackets + "$",
+       ErmError("Отсутствует закрывающая скобка индекса переменной!", 1), ""},
+      {"[ as an index", "X = v1", "@X" + open_brackets + "]@", ErmError("Некорректный индекс переменной!", 1), ""},
+      {"[ in a declared name", "X" + open_brackets + " = v1\r\n", "$x$", "", "v1"},
+      {"[ in plain text", "X = v1", Repeat("[[[[]]]]", n / 4), "", Repeat("[[[[]]]]", n / 4)},
+      {"( unclosed", "X = v1", open_parens, TxtError("Неожиданный конец константы!", 1), ""},
+      {"( closed", "X = v1", open_parens + close_parens,
+       "Константы (" + std::string(n - 1, '(') + ") не существует!\nОшибка в строке №1\n", ""},
+      {"( declared", open_parens + ") = 'deep'\r\n", open_parens + ")", "", "deep"},
+      {"( in a constant's text", "(C) = '" + open_parens + "'", "(C)", "", open_parens},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// --- Linux processes, mounts and permissions ---------------------------------
+
+struct Launch {
+  std::filesystem::path cwd;  // empty: the test's own working directory
+  std::vector<std::string> arguments{"quest.erm"};
+  bool as_nobody = false;     // drop root to the user nobody
+  rlim_t address_space = 0;   // a limit in bytes; 0 for none
+};
+
+// A compiler process started without waiting for it.
+class Child {
+ public:
+  explicit Child(const Launch& launch) {
+    const char* compiler = std::getenv("VARNEL_COMPILER");
+    if (compiler == nullptr) throw std::runtime_error("VARNEL_COMPILER is not set");
+    std::vector<std::string> command{compiler};
+    command.insert(command.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 2);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
+      if (launch.address_space != 0) {
+        const rlimit limit{launch.address_space, launch.address_space};
+        setrlimit(RLIMIT_AS, &limit);
+      }
+      if (launch.as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(125);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    stderr_ = fds[0];
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (stderr_ >= 0) Wait();
+  }
+
+  void Kill() { kill(pid_, SIGKILL); }
+  bool Running() { return waitpid(pid_, &status_, WNOHANG) == 0; }
+
+  Outcome Wait() {
+    Outcome outcome;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(stderr_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      outcome.message.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(stderr_);
+    stderr_ = -1;
+    if (waitpid(pid_, &status_, 0) < 0 && errno != ECHILD) throw std::runtime_error("waitpid");
+    outcome.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    return outcome;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stderr_ = -1;
+  int status_ = 0;
+};
+
+Outcome RunChild(const Launch& launch) { return Child(launch).Wait(); }
+
+// Mounts go into a mount namespace of this test process alone, so nothing
+// stays mounted on the machine whatever becomes of the test. "" when
+// mounting is allowed, else the reason.
+std::string PrivateMountNamespace() {
+  static const std::string refusal = []() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0) return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("making / private: ") + std::strerror(errno);
+    }
+    return "";
+  }();
+  return refusal;
+}
+
+#define SKIP_UNLESS_MOUNTS_ALLOWED()                                                            \
+  do {                                                                                          \
+    if (UnderWine()) GTEST_SKIP() << "mounts are a Linux matter";                               \
+    if (const std::string refusal = PrivateMountNamespace(); !refusal.empty()) {                \
+      GTEST_SKIP() << "this test mounts a small tmpfs and may not here (needs root with "        \
+                      "CAP_SYS_ADMIN): "                                                         \
+                   << refusal;                                                                  \
+    }                                                                                           \
+  } while (false)
+
+class Tmpfs {
+ public:
+  Tmpfs(const std::filesystem::path& at, std::string options) : at_(at), options_(std::move(options)) {
+    std::filesystem::create_directories(at_);
+    if (mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options_.c_str()) != 0) {
+      throw std::runtime_error(std::string("mount tmpfs: ") + std::strerror(errno));
+    }
+  }
+  ~Tmpfs() { umount2(at_.c_str(), MNT_DETACH); }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+
+  void MakeReadOnly() const {
+    if (mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, options_.c_str()) != 0) {
+      throw std::runtime_error(std::string("remount read-only: ") + std::strerror(errno));
+    }
+  }
+
+ private:
+  std::filesystem::path at_;
+  std::string options_;
+};
+
+TEST(Hostile, InputThatIsNoRegularFile) {
+  if (UnderWine()) GTEST_SKIP() << "named pipes, devices and sockets are a Linux matter";
+  const std::string read_error = "Возникла ошибка при загрузке файла (quest.txt).\n";
+  const struct {
+    std::string label, message;
+    std::function<bool(const std::filesystem::path&)> make;  // false: not possible here
+  } cases[] = {
+      {"directory", "Указанный файл не существует! (quest.txt).\n",
+       [](const auto& path) { return std::filesystem::create_directory(path); }},
+      // Nobody ever writes into it: a blocking open or read would wait forever.
+      {"named pipe", read_error, [](const auto& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+      {"endless device", read_error,
+       [](const auto& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+      {"empty device", read_error, [](const auto& path) { return symlink("/dev/null", path.c_str()) == 0; }},
+      {"device node", read_error,
+       [](const auto& path) { return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; }},
+      {"socket", "Не удалось открыть указанный файл (quest.txt).\nФайл заблокирован или уже используется\n",
+       [](const auto& path) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (path.string().size() >= sizeof address.sun_path) return false;
+         std::strcpy(address.sun_path, path.c_str());
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+         close(fd);
+         return bound;
+       }},
+      // Sizes are signed 32-bit counts; a sparse file costs no disk.
+      {"2 GiB", read_error,
+       [](const auto& path) {
+         std::ofstream{path};
+         return truncate(path.c_str(), 2147483648) == 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Mod mod("", "x");
+    std::filesystem::remove(mod.src() / "quest.txt");
+    if (!c.make(mod.src() / "quest.txt")) {
+      std::cout << "not possible here, skipped: " << c.label << " (" << std::strerror(errno) << ")\n";
+      continue;
+    }
+    ExpectRefused(mod, mod.Compile(), c.message);
+  }
+  // The script as a named pipe, too.
+  Mod mod("X = v1", "");
+  std::filesystem::remove(mod.src() / "quest.erm");
+  ASSERT_EQ(0, mkfifo((mod.src() / "quest.erm").c_str(), 0600));
+  ExpectRefused(mod, mod.Compile(), "Возникла ошибка при загрузке файла (quest.erm).\n");
+}
+
+TEST(Hostile, OutputDirectoryMissing) {
+  if (UnderWine()) GTEST_SKIP() << "a removed working directory is a Linux matter";
+  // The output goes into the parent of the working directory; here the
+  // working directory and its parent have been removed under the run.
+  Sandbox box;
+  box.Write("src/quest.txt", "X = v1");
+  box.Write("src/quest.erm", "$X$");
+  std::filesystem::create_directories(box.root() / "gone/cwd");
+  const int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(0, chdir((box.root() / "gone/cwd").c_str()));
+  std::filesystem::remove(box.root() / "gone/cwd");
+  std::filesystem::remove(box.root() / "gone");
+  const Outcome outcome = RunChild({{}, {(box.src() / "quest.erm").string()}});
+  ASSERT_EQ(0, fchdir(home));
+  close(home);
+  EXPECT_EQ("Не могу создать выходной ЕРМ файл скрипта!\n", outcome.message);
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ((std::vector<std::string>{"src"}), box.List("."));
+}
+
+TEST(Hostile, WriteProtectionOfAUser) {
+  if (UnderWine()) GTEST_SKIP() << "permission bits are a Linux matter";
+  // Root passes over permission bits, so as root the runs go as nobody.
+  const auto protect = [](const Mod& mod, const std::string& relative, std::filesystem::perms perms) {
+    if (geteuid() == 0) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(mod.root())) {
+        if (lchown(entry.path().c_str(), 65534, 65534) != 0) throw std::runtime_error("lchown");
+      }
+      if (chown(mod.root().c_str(), 65534, 65534) != 0) throw std::runtime_error("chown");
+    }
+    std::filesystem::permissions(mod.root() / relative, perms);
+  };
+  using std::filesystem::perms;
+  const std::string cannot_create = "Не могу создать выходной ЕРМ файл скрипта!\n";
+  const struct {
+    std::string label, relative;
+    perms mode;
+    std::string message;
+  } cases[] = {
+      {"read-only output", "quest.erm", perms::owner_read | perms::group_read | perms::others_read, cannot_create},
+      {"read-only folder", ".", perms::owner_read | perms::owner_exec, cannot_create},
+      {"unreadable declarations", "src/quest.txt", perms::none,
+       "Не удалось открыть указанный файл (quest.txt).\nФайл заблокирован или уже используется\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Mod mod("X = v1", "$X$");
+    protect(mod, c.relative, c.mode);
+    const Outcome outcome = RunChild({mod.src(), {"quest.erm"}, true});
+    std::filesystem::permissions(mod.root() / c.relative, perms::owner_all);
+    ExpectRefused(mod, outcome, c.message);
+  }
+}
+
+TEST(Hostile, ReadOnlyFileSystem) {
+  SKIP_UNLESS_MOUNTS_ALLOWED();
+  Sandbox box;
+  const Tmpfs disk(box.root() / "mod", "size=1m");
+  box.Write("mod/quest.erm", kOld);
+  std::filesystem::create_directory(box.root() / "mod/src");
+  box.Write("mod/src/quest.txt", "X = v1");
+  box.Write("mod/src/quest.erm", "$X$");
+  disk.MakeReadOnly();
+  const Outcome outcome = RunChild({box.root() / "mod/src"});
+  EXPECT_EQ("Не могу создать выходной ЕРМ файл скрипта!\n", outcome.message);
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ(kOld, box.Read("mod/quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), box.List("mod"));
+}
+
+// The immutable attribute holds for root as well.
+class Immutable {
+ public:
+  explicit Immutable(const std::filesystem::path& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    int flags = 0;
+    if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+      error_ = errno;
+      return;
+    }
+    flags |= FS_IMMUTABLE_FL;
+    set_ = ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    error_ = errno;
+  }
+  ~Immutable() {
+    int flags = 0;
+    if (set_ && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool set() const { return set_; }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  bool set_ = false;
+  int error_ = 0;
+};
+
+TEST(Hostile, ImmutableOutputAndFolder) {
+  if (UnderWine()) GTEST_SKIP() << "file attributes are a Linux matter";
+  for (const std::string relative : {"quest.erm", "."}) {
+    SCOPED_TRACE(relative);
+    Mod mod("X = v1", "$X$");
+    const Outcome outcome = [&] {
+      const Immutable guard(mod.root() / relative);
+      if (!guard.set()) return Outcome{-1, std::strerror(guard.error())};
+      return mod.Compile();
+    }();
+    if (outcome.status == -1) GTEST_SKIP() << "this file system or user cannot set the immutable attribute: "
+                                           << outcome.message;
+    ExpectRefused(mod, outcome, "Не могу создать выходной ЕРМ файл скрипта!\n");
+  }
+}
+
+TEST(Hostile, DiskFullDuringTheWrite) {
+  SKIP_UNLESS_MOUNTS_ALLOWED();
+  Sandbox box;
+  const Tmpfs disk(box.root() / "mod", "size=64k");
+  box.Write("mod/quest.erm", kOld);
+  std::filesystem::create_directory(box.root() / "mod/src");
+  // A 1 MiB translation does not fit in 64 KiB.
+  box.Write("mod/src/quest.txt", "(C) = '" + std::string(1024, 'c') + "'");
+  box.Write("mod/src/quest.erm", Repeat("(C)", 1024));
+  const Outcome outcome = RunChild({box.root() / "mod/src"});
+  EXPECT_EQ("Не удалось записать выходной ЕРМ файл скрипта (../quest.erm).\n", outcome.message);
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ(kOld, box.Read("mod/quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), box.List("mod"));
+}
+
+TEST(Hostile, TranslationBeyondMemory) {
+  if (UnderWine()) GTEST_SKIP() << "address space limits are a Linux matter";
+#ifdef VARNEL_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space and cannot run under a limit";
+#endif
+  // 64 KiB referenced 16 384 times would take 1 GiB; the run may have 256 MiB.
+  Mod mod("(C) = '" + std::string(65536, 'c') + "'", Repeat("(C)", 16384));
+  const Outcome outcome = RunChild({mod.src(), {"quest.erm"}, false, 256 << 20});
+  ExpectRefused(mod, outcome, "Недостаточно памяти для компиляции!\n");
+}
+
+// --- Runs at the same time, runs killed ----------------------------------------
+
+// Each of n runs translates its own script into the same output: 2 MiB of
+// lines that name the run.
+TEST(Concurrency, RunsWritingTheSameOutput) {
+  for (const int runs : {2, 8}) {
+    SCOPED_TRACE(runs);
+    Sandbox box;
+    box.Write("quest.erm", kOld);
+    std::vector<std::string> translations;
+    for (int i = 0; i < runs; ++i) {
+      const std::string folder = "in" + std::to_string(i);
+      std::filesystem::create_directory(box.root() / folder);
+      box.Write(folder + "/quest.txt", "(RUN) = 'run " + std::to_string(i) + "'\r\n");
+      box.Write(folder + "/quest.erm", Repeat("!!IF:M^(RUN) of many^;\n", 1 << 16));
+      translations.push_back(Repeat("!!IF:M^run " + std::to_string(i) + " of many^;\n", 1 << 16));
+    }
+    std::vector<Outcome> outcomes(static_cast<std::size_t>(runs));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < runs; ++i) {
+      threads.emplace_back([&, i] {
+        outcomes[static_cast<std::size_t>(i)] = RunCompiler(box.src(), {"../in" + std::to_string(i) + "/quest.erm"});
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Outcome& outcome : outcomes) {
+      EXPECT_EQ(0, outcome.status) << outcome.message;
+      EXPECT_EQ("", outcome.message);
+    }
+    const std::string output = box.Read("quest.erm");
+    EXPECT_NE(std::find(translations.begin(), translations.end(), output), translations.end())
+        << "the output is no single whole translation (" << output.size() << " bytes)";
+    for (const std::string& name : box.List(".")) EXPECT_NE(0u, name.rfind(".varnel-", 0)) << name;
+  }
+}
+
+// Finds a temporary output file in folder that already holds bytes.
+std::filesystem::path TemporaryBeingWritten(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::error_code error;
+    if (entry.path().filename().string().rfind(".varnel-", 0) == 0 && entry.file_size(error) > 0) return entry.path();
+  }
+  return {};
+}
+
+TEST(Interrupted, KilledWhileWritingThenRunAgain) {
+  if (UnderWine()) GTEST_SKIP() << "the temporary file's name is the POSIX side's";
+  // 256 MiB of translation: the write takes long enough to be caught at it.
+  const std::size_t references = 4096;
+  Mod mod("(C) = '" + std::string(65535, 'c') + "\n'", Repeat("(C)", references));
+  std::filesystem::path temporary;
+  {
+    Child run({mod.src()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (temporary.empty() && run.Running() && std::chrono::steady_clock::now() < deadline) {
+      temporary = TemporaryBeingWritten(mod.root());
+      if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    run.Kill();
+    const Outcome outcome = run.Wait();
+    ASSERT_FALSE(temporary.empty()) << "the run was not caught writing: " << outcome.status << " " << outcome.message;
+    EXPECT_EQ(128 + SIGKILL, outcome.status);
+  }
+  EXPECT_EQ(kOld, mod.Read("quest.erm"));
+  ASSERT_TRUE(std::filesystem::exists(temporary)) << "a killed run leaves its temporary file";
+  EXPECT_LT(std::filesystem::file_size(temporary), references * 65536);
+
+  // The next run is not disturbed, and takes the dead run's file away.
+  mod.Write("src/quest.erm", "(C)");
+  const Outcome outcome = mod.Compile();
+  EXPECT_EQ("", outcome.message);
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_EQ(std::string(65535, 'c') + "\n", mod.Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), mod.List("."));
+}
+
+}  // namespace
+}  // namespace varnel::e2e

@@ -399,9 +399,24 @@ TEST(Hostile, OutputDirectoryMissing) {
   EXPECT_EQ((std::vector<std::string>{"src"}), box.List("."));
 }
 
+// Whether the user nobody may start the program (its folders may be closed
+// to others, as /root usually is).
+bool NobodyCanRun(const char* program) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+    _exit(dropped && access(program, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(Hostile, WriteProtectionOfAUser) {
   if (UnderWine()) GTEST_SKIP() << "permission bits are a Linux matter";
   // Root passes over permission bits, so as root the runs go as nobody.
+  if (geteuid() == 0 && !NobodyCanRun(std::getenv("VARNEL_COMPILER"))) {
+    GTEST_SKIP() << "the user nobody cannot reach the program under test, so its folders are closed to others";
+  }
   const auto protect = [](const Mod& mod, const std::string& relative, std::filesystem::perms perms) {
     if (geteuid() == 0) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(mod.root())) {

@@ -138,6 +138,7 @@ LoadStatus PosixLoadFile(const std::string& path, LoadedFile& file) {
   if (info.st_size > INT32_MAX) return LoadStatus::ReadFailed;  // sizes are signed 32-bit counts
   const auto size = static_cast<std::size_t>(info.st_size);
   file.Data = std::make_unique_for_overwrite<char[]>(size);
+  AdviseLargeBlock(file.Data.get(), size);
   file.Size = static_cast<std::int32_t>(size);
   std::size_t done = 0;
   while (done < size) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,47 @@
 
 namespace varnel {
 
-// Hash of the folded name; names that fold alike hash alike.
-std::uint64_t FoldedHash(std::string_view name);
+// Hash of the folded name; names that fold alike hash alike. Eight bytes at
+// a time, as every reference in a script hashes its name.
+inline std::uint64_t FoldedHash(std::string_view name) {
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  const std::size_t n = name.size();
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ n;
+  const auto mix = [&hash](const unsigned char* bytes, std::size_t count) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    if ((word & (kOnes * 0x80)) == 0) {
+      // Only ASCII: a-z to A-Z in all eight bytes at once, as FoldByte does.
+      const std::uint64_t lower = (word + kOnes * (0x80 - 'a')) & ~(word + kOnes * (0x80 - 'z' - 1)) & (kOnes * 0x80);
+      word -= lower >> 2;
+    } else {
+      word = 0;
+      for (std::size_t i = 0; i < count; ++i) word |= std::uint64_t{FoldByte(bytes[i])} << (8 * i);
+    }
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 31;
+  };
+  if (n < 8) {
+    mix(p, n);
+  } else {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) mix(p + i, 8);
+    if (i != n) mix(p + n - 8, 8);  // the last eight bytes, overlapping
+  }
+  hash *= 0x94D049BB133111EBull;
+  return hash ^ (hash >> 29);
+}
+
 // Whether two names are the same name: equal under the fixed case fold.
-bool SameName(std::string_view a, std::string_view b);
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a == b) return true;  // the usual case: the same spelling
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldByte(static_cast<unsigned char>(a[i])) != FoldByte(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
 
 template <typename Entry>
 class SymbolTable {

@@ -39,5 +39,27 @@ TEST(SymbolTable, KeepsEveryEntryAcrossGrowth) {
   EXPECT_EQ("VAR0", table.items()[1].Name);  // declaration order kept
 }
 
+// Names are hashed eight bytes at a time; a name of any length must find its
+// other spellings, whichever byte differs in case.
+TEST(SymbolTable, FoldsEveryByteOfLongNames) {
+  const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC0\xC1\xC2\xA8\x81_0123456789";
+  const std::string smalls = "abcdefghijklmnopqrstuvwxyz\xE0\xE1\xE2\xB8\x83_0123456789";
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t start = 0; start + length <= capitals.size(); start += 5) {
+      const std::string name = capitals.substr(start, length);
+      SymbolTable<int> table;
+      table.Add(name, 7);
+      for (std::size_t i = 0; i < length; ++i) {
+        std::string other = name;
+        other[i] = smalls[start + i];
+        ASSERT_NE(nullptr, table.Lookup(other)) << name << " " << i;
+        other[i] = '#';
+        EXPECT_EQ(nullptr, table.Lookup(other)) << name << " " << i;
+      }
+      EXPECT_EQ(nullptr, table.Lookup(name + "A"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace varnel

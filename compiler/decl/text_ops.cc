@@ -1,34 +1,8 @@
 #include "compiler/decl/text_ops.h"
 
-#include <array>
-
 namespace varnel {
 
 namespace {
-
-constexpr std::array<unsigned char, 256> MakeUpperTable() {
-  std::array<unsigned char, 256> table{};
-  for (std::size_t b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
-  for (std::size_t b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 32);
-  for (std::size_t b = 224; b <= 255; ++b) table[b] = static_cast<unsigned char>(b - 32);
-  table[184] = 168;  // small yo to capital yo
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-  std::array<unsigned char, 256> table = MakeUpperTable();
-  // The other cased letters of Windows-1251, small to capital:
-  // ѓ ђ љ њ ќ ћ џ ў і ґ є ј ѕ ї.
-  constexpr unsigned char kPairs[][2] = {
-      {0x83, 0x81}, {0x90, 0x80}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D},
-      {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xB3, 0xB2}, {0xB4, 0xA5},
-      {0xBA, 0xAA}, {0xBC, 0xA3}, {0xBE, 0xBD}, {0xBF, 0xAF}};
-  for (const auto& pair : kPairs) table[pair[0]] = pair[1];
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
-constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
 bool IsHexDigit(unsigned char b) {
   return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
@@ -41,11 +15,14 @@ std::uint32_t HexValue(unsigned char b) {
 
 }  // namespace
 
-unsigned char UpperByte(unsigned char b) { return kUpper[b]; }
-unsigned char FoldByte(unsigned char b) { return kFold[b]; }
-
 void UpperName(std::string& text) {
-  for (char& c : text) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
+  for (char& c : text) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+}
+
+void AssignUpperName(std::string& name, std::string_view text) {
+  name.resize(text.size());
+  char* out = name.data();
+  for (const char c : text) *out++ = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
 }
 
 std::string StripCR(std::string_view text) {

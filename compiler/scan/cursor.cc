@@ -48,18 +48,27 @@ SeekResult SeekToken(SourceCursor& cursor, const ByteSet& skip_set, std::string_
 
 ReadOutcome ReadUntil(SourceCursor& cursor, const ByteSet& stop_set, const ByteSet& error_set) {
   const std::int32_t start = cursor.Position;
-  while (cursor.Position < cursor.Size) {
-    const unsigned char b = cursor.Peek();
-    if (error_set.Contains(b)) return {ReadKind::ForbiddenByte, b, {}};
+  // One test per ordinary byte; only the bytes of the sets and the
+  // delimiter need a closer look.
+  ByteSet notable = stop_set | error_set;
+  notable.Add(cursor.Delimiter);
+  const char* const data = cursor.Data;
+  const std::int32_t size = cursor.Size;
+  std::int32_t position = cursor.Position;
+  for (; position < size; ++position) {
+    const auto b = static_cast<unsigned char>(data[position]);
+    if (!notable.Contains(b)) continue;
+    if (error_set.Contains(b)) {
+      cursor.Position = position;
+      return {ReadKind::ForbiddenByte, b, {}};
+    }
     if (b == cursor.Delimiter) ++cursor.Line;
     if (stop_set.Contains(b)) {
-      ReadOutcome outcome{ReadKind::Text, 0,
-                          {cursor.Data + start, static_cast<std::size_t>(cursor.Position - start)}};
-      ++cursor.Position;
-      return outcome;
+      cursor.Position = position + 1;
+      return {ReadKind::Text, 0, {data + start, static_cast<std::size_t>(position - start)}};
     }
-    ++cursor.Position;
   }
+  cursor.Position = position;
   return {};
 }
 

@@ -19,6 +19,11 @@ class ByteSet {
   }
   constexpr void Add(unsigned char b) { bits_[b >> 6] |= std::uint64_t{1} << (b & 63); }
   constexpr bool Contains(unsigned char b) const { return (bits_[b >> 6] >> (b & 63)) & 1; }
+  constexpr ByteSet operator|(const ByteSet& other) const {
+    ByteSet both;
+    for (std::size_t i = 0; i < bits_.size(); ++i) both.bits_[i] = bits_[i] | other.bits_[i];
+    return both;
+  }
 
  private:
   std::array<std::uint64_t, 4> bits_{};

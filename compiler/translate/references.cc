@@ -2,6 +2,7 @@
 
 #include "compiler/decl/text_ops.h"
 #include "compiler/run/fatal_error.h"
+#include "compiler/scan/byte_search.h"
 
 namespace varnel {
 
@@ -9,6 +10,19 @@ namespace {
 
 [[noreturn]] void ReferenceError(std::string_view prefix, std::string_view text, const SourceCursor& cursor) {
   FatalError(Message(prefix).Text(text).Text(LineSuffix(cursor)));
+}
+
+// ReadUntil with the closing byte as stop set and LF as error set: the same
+// outcome, but a vector search, as every reference of a script comes here.
+ReadOutcome ReadReferenceName(SourceCursor& cursor, char closing) {
+  const char* const begin = cursor.Data + cursor.Position;
+  const char* const end = cursor.Data + cursor.Size;
+  const char* const stop = FindEither(begin, end, closing, '\n');
+  cursor.Position = static_cast<std::int32_t>(stop - cursor.Data);
+  if (stop == end) return {};
+  if (*stop == '\n') return {ReadKind::ForbiddenByte, kLF, {}};
+  ++cursor.Position;
+  return {ReadKind::Text, 0, {begin, static_cast<std::size_t>(stop - begin)}};
 }
 
 std::string LineEndBroke(std::string_view tail) {
@@ -34,7 +48,7 @@ void EmitConstant(OutputBuffer& output, std::string_view text) { output.Emit(tex
 void ExpandVariableReference(RunState& state, unsigned char sigil) {
   SourceCursor& cursor = state.Cursor;
   ++cursor.Position;
-  const ReadOutcome outcome = ReadUntil(cursor, ByteSet{sigil}, ByteSet{kLF});
+  const ReadOutcome outcome = ReadReferenceName(cursor, static_cast<char>(sigil));
   if (outcome.Kind == ReadKind::EndOfData) {
     static constexpr Cp1251Literal kText = u8"Неожиданный конец переменной!";
     ReferenceError(kErmPrefix, kText, cursor);
@@ -44,8 +58,7 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
     ReferenceError(kErmPrefix, LineEndBroke(kTail), cursor);
   }
   std::string& name = state.Scratch;
-  name.assign(outcome.Text);
-  UpperName(name);
+  AssignUpperName(name, outcome.Text);
   if (name.empty()) {
     static constexpr Cp1251Literal kText = u8"Пустые переменные запрещены!";
     ReferenceError(kErmPrefix, kText, cursor);
@@ -77,7 +90,7 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
 void ExpandConstantReference(RunState& state) {
   SourceCursor& cursor = state.Cursor;
   ++cursor.Position;
-  const ReadOutcome outcome = ReadUntil(cursor, ByteSet{')'}, ByteSet{kLF});
+  const ReadOutcome outcome = ReadReferenceName(cursor, ')');
   if (outcome.Kind == ReadKind::EndOfData) {
     static constexpr Cp1251Literal kText = u8"Неожиданный конец константы!";
     ReferenceError(kTxtPrefix, kText, cursor);
@@ -91,8 +104,7 @@ void ExpandConstantReference(RunState& state) {
     ReferenceError(kTxtPrefix, kText, cursor);
   }
   std::string& name = state.Scratch;
-  name.assign(outcome.Text);
-  UpperName(name);
+  AssignUpperName(name, outcome.Text);
   const std::string* text = state.Constants.Lookup(name);
   if (text == nullptr) {
     // The one message without a file-kind prefix.

@@ -1,8 +1,6 @@
 #include "compiler/translate/script_pass.h"
 
-#include <algorithm>
-#include <array>
-
+#include "compiler/scan/byte_search.h"
 #include "compiler/translate/local_declaration.h"
 #include "compiler/translate/references.h"
 
@@ -12,41 +10,62 @@ namespace {
 
 constexpr char kGrave = '`';
 
-// Bytes at which a run of plain text stops: the five special bytes, and in
-// compact mode also the SPACE and LF that compaction drops.
-constexpr std::array<bool, 256> MakeStops(bool compact) {
-  std::array<bool, 256> stops{};
-  for (const char b : {'$', '@', '(', '~', '`'}) stops[static_cast<unsigned char>(b)] = true;
-  if (compact) stops[' '] = stops['\n'] = true;
-  return stops;
+// Line ends among the first count bytes.
+std::int32_t CountLineEnds(const char* p, std::size_t count) {
+  std::int32_t lines = 0;
+  for (std::size_t i = 0; i < count; ++i) lines += p[i] == '\n';
+  return lines;
 }
 
-constexpr std::array<bool, 256> kPlainStops = MakeStops(false);
-constexpr std::array<bool, 256> kCompactStops = MakeStops(true);
+// The end of the run of plain bytes that starts at p: the first of the five
+// special bytes, or in compact mode also the first SPACE or LF, which
+// compaction drops. The line ends passed on the way are added to lines.
+const char* EndOfPlainRun(const char* p, const char* end, bool compact, std::int32_t& lines) {
+  const ByteBlock dollar = SplatByte('$'), at = SplatByte('@'), paren = SplatByte('('), tilde = SplatByte('~'),
+                  grave = SplatByte(kGrave), space = SplatByte(' '), lf = SplatByte('\n');
+  for (; end - p >= 16; p += 16) {
+    const ByteBlock bytes = LoadBlock(p);
+    ByteBlock stop = (bytes == dollar) | (bytes == at) | (bytes == paren) | (bytes == tilde) | (bytes == grave);
+    if (compact) stop |= (bytes == space) | (bytes == lf);
+    const std::size_t first = FirstSet(stop);
+    if (first != 16) {
+      if (!compact) lines += CountLineEnds(p, first);
+      return p + first;
+    }
+    if (!compact) lines += CountSet(bytes == lf);
+  }
+  for (; p != end; ++p) {
+    const char b = *p;
+    if (b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave) break;
+    if (b == '\n') {
+      if (compact) break;
+      ++lines;
+    } else if (b == ' ' && compact) {
+      break;
+    }
+  }
+  return p;
+}
 
 }  // namespace
 
 void TranslateScript(RunState& state) {
   SourceCursor& cursor = state.Cursor;
   const char* const data = cursor.Data;
+  const char* const end = data + cursor.Size;
   while (cursor.Position < cursor.Size) {
     // Copy the run of plain bytes up to the next stop in one piece.
-    const std::array<bool, 256>& stops = state.CompactMode ? kCompactStops : kPlainStops;
     const char* const start = data + cursor.Position;
-    const char* const end = data + cursor.Size;
-    const char* p = start;
-    while (p != end && !stops[static_cast<unsigned char>(*p)]) ++p;
-    if (p != start) {
-      const std::string_view run(start, static_cast<std::size_t>(p - start));
-      if (!state.CompactMode) cursor.Line += static_cast<std::int32_t>(std::count(run.begin(), run.end(), '\n'));
-      state.Output.Emit(run);
-      cursor.Position = static_cast<std::int32_t>(p - data);
-      if (p == end) break;
+    const char* const stop = EndOfPlainRun(start, end, state.CompactMode, cursor.Line);
+    if (stop != start) {
+      state.Output.Emit(std::string_view(start, static_cast<std::size_t>(stop - start)));
+      cursor.Position = static_cast<std::int32_t>(stop - data);
+      if (stop == end) break;
     }
-    switch (*p) {
+    switch (*stop) {
       case '$':
       case '@':
-        ExpandVariableReference(state, static_cast<unsigned char>(*p));
+        ExpandVariableReference(state, static_cast<unsigned char>(*stop));
         break;
       case '(':
         ExpandConstantReference(state);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_platform.h"
 
 namespace varnel {
@@ -24,6 +26,25 @@ TEST(TranslateScript, CountsLinesDroppedByCompaction) {
   const CompileResult result = Compile("X = v1", "`a\nb \n$NOSUCH$");
   EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №3"),
             result.message);
+}
+
+// Plain text is searched sixteen bytes at a time: a special byte or a line
+// end at any offset of a long stretch must be found and counted.
+TEST(TranslateScript, FindsStopsAtEveryOffset) {
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    std::string text;
+    for (std::size_t i = 0; i < offset; ++i) text += i % 7 == 6 ? '\n' : static_cast<char>('a' + i % 26);
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_EQ(text + "v1 tail", Compile("X = v1", text + "$X$ tail").output) << offset;
+    EXPECT_EQ(text + "(", Compile("(C) = '('", text + "(C)").output) << offset;
+    EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №") +
+                  std::to_string(lines + 1),
+              Compile("X = v1", text + "@NOSUCH@" + text).message)
+        << offset;
+    std::string compacted = text;
+    std::erase(compacted, '\n');
+    EXPECT_EQ(compacted + "xy", Compile("X = v1", "`" + text + "\n x y").output) << offset;
+  }
 }
 
 TEST(TranslateScript, WritesTranslationsBeyondOneMebibyte) {

@@ -1,0 +1,64 @@
+// The script pass alone, in process: bytes per second over plain, compact,
+// reference-dense and typical text, without process start, reading or
+// writing, so a change to the hot path can be judged on its own. Also the
+// declaration parser, per declaration.
+#include <benchmark/benchmark.h>
+
+#include "bench/corpus.h"
+#include "compiler/decl/declarations.h"
+#include "compiler/run/run_state.h"
+#include "compiler/translate/script_pass.h"
+
+namespace varnel::bench {
+namespace {
+
+void Start(SourceCursor& cursor, const std::string& bytes) {
+  InitCursor(cursor, bytes.data(), static_cast<std::int32_t>(bytes.size()), kLF);
+}
+
+void TranslateCorpus(benchmark::State& bm, ScriptKind kind) {
+  CorpusOptions options;
+  options.Kind = kind;
+  options.ScriptBytes = 8 << 20;
+  options.Declarations = 1000;
+  const Corpus corpus = MakeCorpus(options);
+  RunState state;
+  Start(state.Cursor, corpus.Declarations);
+  ParseDeclarations(state);
+  state.Output.Reserve(corpus.Script.size() + 4096);
+  for (auto _ : bm) {
+    Start(state.Cursor, corpus.Script);
+    state.Output.Clear();
+    state.LocalVariables.Clear();
+    state.CompactMode = false;
+    TranslateScript(state);
+    benchmark::DoNotOptimize(state.Output.bytes().data());
+  }
+  bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Script.size()));
+}
+
+void ParseCorpusDeclarations(benchmark::State& bm) {
+  CorpusOptions options;
+  options.Declarations = static_cast<std::size_t>(bm.range(0));
+  options.ScriptBytes = 1;
+  const Corpus corpus = MakeCorpus(options);
+  for (auto _ : bm) {
+    RunState state;
+    Start(state.Cursor, corpus.Declarations);
+    ParseDeclarations(state);
+    benchmark::DoNotOptimize(state.GlobalVariables.size());
+  }
+  bm.SetItemsProcessed(bm.iterations() * bm.range(0));
+  bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Declarations.size()));
+}
+
+BENCHMARK_CAPTURE(TranslateCorpus, plain, ScriptKind::Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TranslateCorpus, compact, ScriptKind::Compact)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TranslateCorpus, dense, ScriptKind::Dense)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TranslateCorpus, typical, ScriptKind::Typical)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseCorpusDeclarations)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varnel::bench
+
+BENCHMARK_MAIN();

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 struct Settings {
   std::string compiler;
+  std::string corpus_tool;  // varnel-corpus, beside this program
   std::string alsa_config;
   fs::path work;
   int runs = 5;  // rounds for the large cases; the small ones get three times as many
@@ -123,12 +123,6 @@ std::vector<Stats> Measure(const Settings& settings, const std::vector<Command>&
   return stats;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) Fail("cannot write " + path.string());
-}
-
 // A generated pair in work/NAME/src, where the compiler runs; its output,
 // and the copies made by dd, cat and sed, land in work/NAME.
 struct Case {
@@ -153,30 +147,53 @@ struct Case {
   Command Sed() const { return {{"sed", "-f", (dir / "names.sed").string(), Script().string()}, dir, dir / "sed.out"}; }
 };
 
-Case MakeCase(const Settings& settings, const std::string& name, CorpusOptions options) {
-  options.Seed = settings.seed;
+std::string KindName(ScriptKind kind) {
+  switch (kind) {
+    case ScriptKind::Typical: return "typical";
+    case ScriptKind::Simple: return "simple";
+    case ScriptKind::Plain: return "plain";
+    case ScriptKind::Compact: return "compact";
+    case ScriptKind::Dense: return "dense";
+    case ScriptKind::Locals: return "locals";
+  }
+  return "typical";
+}
+
+// The pair is written by varnel-corpus in a process of its own: this one
+// stays small, since a child's peak memory as the system reports it starts
+// from that of its parent.
+Case MakeCase(const Settings& settings, const std::string& name, const CorpusOptions& options) {
   Case c{name, settings.work / name, settings.work / name / "src"};
   fs::remove_all(c.dir);
   fs::create_directories(c.src);
   std::cerr << "  generating " << name << "\n";
-  const Corpus corpus = MakeCorpus(options);
-  WriteFile(c.src / (name + ".txt"), corpus.Declarations);
-  WriteFile(c.Script(), corpus.Script);
-  if (!corpus.SedScript.empty()) {
-    WriteFile(c.dir / "names.sed", corpus.SedScript);
+  Command generate{{settings.corpus_tool, "--seed", std::to_string(settings.seed), "--declarations",
+                    std::to_string(options.Declarations), "--script-bytes", std::to_string(options.ScriptBytes),
+                    "--kind", KindName(options.Kind), "--locals", std::to_string(options.Locals), "--clear-every",
+                    std::to_string(options.ClearEvery)},
+                   c.src,
+                   {}};
+  if (options.Kind == ScriptKind::Simple) {
+    generate.argv.push_back("--sed");
+    generate.argv.push_back((c.dir / "names.sed").string());
     c.has_sed = true;
   }
-  c.declaration_bytes = corpus.Declarations.size();
-  c.script_bytes = corpus.Script.size();
+  generate.argv.push_back(name);
+  RunOnce(settings, generate);
+  c.declaration_bytes = fs::file_size(c.src / (name + ".txt"));
+  c.script_bytes = fs::file_size(c.Script());
   return c;
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b) {
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  std::ostringstream xs, ys;
-  xs << x.rdbuf();
-  ys << y.rdbuf();
-  return xs.str() == ys.str();
+  std::vector<char> bx(1 << 20), by(1 << 20);
+  while (x && y) {
+    x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+    y.read(by.data(), static_cast<std::streamsize>(by.size()));
+    if (x.gcount() != y.gcount() || !std::equal(bx.begin(), bx.begin() + x.gcount(), by.begin())) return false;
+  }
+  return !x && !y;
 }
 
 std::string Format(const char* format, double value) {
@@ -366,6 +383,7 @@ int Main(const Settings& settings) {
 
 int main(int argc, char** argv) {
   varnel::bench::Settings settings;
+  settings.corpus_tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "varnel-corpus").string();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     const std::string value = argv[i + 1];

@@ -57,32 +57,35 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
     static constexpr Cp1251Literal kTail = u8" прервал переменную!";
     ReferenceError(kErmPrefix, LineEndBroke(kTail), cursor);
   }
-  std::string& name = state.Scratch;
-  AssignUpperName(name, outcome.Text);
+  // Lookups fold case themselves, so the name is looked up as written; it is
+  // upper-cased only for a message.
+  std::string_view name = outcome.Text;
   if (name.empty()) {
     static constexpr Cp1251Literal kText = u8"Пустые переменные запрещены!";
     ReferenceError(kErmPrefix, kText, cursor);
   }
   std::int32_t index = 0;
-  if (const std::size_t open = FindSubtext("[", name); open != 0) {
-    const std::size_t close = FindSubtext("]", name);  // the first "]" anywhere
-    if (close == 0) {
+  if (const std::size_t open = name.find('['); open != std::string_view::npos) {
+    const std::size_t close = name.find(']');  // the first "]" anywhere
+    if (close == std::string_view::npos) {
       static constexpr Cp1251Literal kText = u8"Отсутствует закрывающая скобка индекса переменной!";
       ReferenceError(kErmPrefix, kText, cursor);
     }
     static constexpr Cp1251Literal kBadIndex = u8"Некорректный индекс переменной!";
     if (close < open + 2) ReferenceError(kErmPrefix, kBadIndex, cursor);
-    const auto parsed = ParseInteger(std::string_view(name).substr(open, close - open - 1));
+    const auto parsed = ParseInteger(name.substr(open + 1, close - open - 1));
     if (!parsed) ReferenceError(kErmPrefix, kBadIndex, cursor);
     index = *parsed;
-    name.resize(open - 1);  // the tail behind "]" goes too
+    name = name.substr(0, open);  // the tail behind "]" goes too
   }
   const TVar* value = state.LocalVariables.Lookup(name);
   if (value == nullptr) value = state.GlobalVariables.Lookup(name);
   if (value == nullptr) {
     static constexpr Cp1251Literal kHead = u8"Переменной $";
     static constexpr Cp1251Literal kTail = u8"$ не существует!";
-    ReferenceError(kErmPrefix, std::string(kHead.view()) + name + std::string(kTail.view()), cursor);
+    std::string& upper = state.Scratch;
+    AssignUpperName(upper, name);
+    ReferenceError(kErmPrefix, std::string(kHead.view()) + upper + std::string(kTail.view()), cursor);
   }
   EmitVariable(state.Output, *value, sigil == '@', index);
 }
@@ -103,14 +106,14 @@ void ExpandConstantReference(RunState& state) {
     static constexpr Cp1251Literal kText = u8"Пустые константы запрещены!";
     ReferenceError(kTxtPrefix, kText, cursor);
   }
-  std::string& name = state.Scratch;
-  AssignUpperName(name, outcome.Text);
-  const std::string* text = state.Constants.Lookup(name);
+  const std::string* text = state.Constants.Lookup(outcome.Text);
   if (text == nullptr) {
     // The one message without a file-kind prefix.
     static constexpr Cp1251Literal kHead = u8"Константы (";
     static constexpr Cp1251Literal kTail = u8") не существует!";
-    ReferenceError({}, std::string(kHead.view()) + name + std::string(kTail.view()), cursor);
+    std::string& upper = state.Scratch;
+    AssignUpperName(upper, outcome.Text);
+    ReferenceError({}, std::string(kHead.view()) + upper + std::string(kTail.view()), cursor);
   }
   EmitConstant(state.Output, *text);
 }

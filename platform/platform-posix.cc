@@ -34,6 +34,9 @@ class PosixPlatform final : public Platform {
   WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
     return PosixReplaceFile(path, bytes);
   }
+  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
+    return PosixBeginReplacement(path);
+  }
 
   void ShowMessage(const Message& message) override {
     const std::string text = MessageForTerminal(message);

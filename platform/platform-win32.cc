@@ -30,6 +30,9 @@ class Win32Platform final : public Platform {
   WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
     return Win32ReplaceFile(path, bytes);
   }
+  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
+    return Win32BeginReplacement(path);
+  }
 
   // Wide, so the Russian text reads right whatever the system's code page.
   void ShowMessage(const Message& message) override {

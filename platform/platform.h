@@ -38,6 +38,17 @@ enum class WriteStatus {
   WriteFailed,   // writing, flushing or moving it into place failed
 };
 
+// A new file for a path, written piece by piece as its bytes are made. It
+// takes the place of the old file only at Commit, once it is whole and on
+// disk; dropped uncommitted, it leaves nothing behind.
+class ReplacementFile {
+ public:
+  virtual ~ReplacementFile() = default;
+  // A failure is kept and reported by Commit; later pieces are dropped.
+  virtual void Write(std::string_view bytes) = 0;
+  virtual WriteStatus Commit() = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -60,6 +71,10 @@ class Platform {
   // Puts bytes at path so that there is never a moment without a complete
   // file there: the old file stays as it was unless the new one is whole.
   virtual WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+
+  // The same, streamed. By default the pieces are collected in memory and
+  // handed to ReplaceFile at Commit.
+  virtual std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path);
 
   // Shows a failure to the user and waits until it has been seen.
   virtual void ShowMessage(const Message& message) = 0;

@@ -157,33 +157,94 @@ bool PosixSameFile(const std::string& a, const std::string& b) {
          first.st_ino == second.st_ino;
 }
 
+namespace {
+
+// The new output goes to a temporary file beside the old one and replaces it
+// only when complete and on disk, so the old output survives any failure.
+class PosixReplacement final : public ReplacementFile {
+ public:
+  explicit PosixReplacement(const std::string& path) : path_(path), dir_(DirectoryOf(path)) {
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0) {
+      // A write-protected output stays as it is, as with a shell
+      // redirection; the rename alone would not ask.
+      if (S_ISDIR(target.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        status_ = WriteStatus::CreateFailed;
+        return;
+      }
+    }
+    RemoveStaleTemporaries(dir_);
+    fd_ = CreateLockedTemporary(dir_, temp_);
+    if (fd_ < 0) {
+      status_ = WriteStatus::CreateFailed;
+      return;
+    }
+    // The mode a newly created file gets, not the owner-only mode of mkstemp.
+    // The file stays open, and so locked, until it has its final name.
+    if (fchmod(fd_, 0666 & ~CurrentUmask()) != 0) status_ = WriteStatus::WriteFailed;
+  }
+
+  ~PosixReplacement() override {
+    if (fd_ < 0) return;
+    unlink(temp_.c_str());
+    close(fd_);
+  }
+
+  PosixReplacement(const PosixReplacement&) = delete;
+  PosixReplacement& operator=(const PosixReplacement&) = delete;
+
+  void Write(std::string_view bytes) override {
+    if (status_ != WriteStatus::Ok) return;
+    if (!WriteAll(fd_, bytes)) {
+      status_ = WriteStatus::WriteFailed;
+      return;
+    }
+    written_ += bytes.size();
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start the disk early on what is written so far, so the pass and the
+    // disk work side by side and the flush at the end has little left.
+    if (written_ - started_ >= kStartWritebackEvery) {
+      sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                      SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
+    }
+#endif
+  }
+
+  WriteStatus Commit() override {
+    if (status_ == WriteStatus::Ok && (fsync(fd_) != 0 || rename(temp_.c_str(), path_.c_str()) != 0)) {
+      status_ = WriteStatus::WriteFailed;
+    }
+    if (status_ != WriteStatus::Ok) return status_;  // the destructor removes the file
+    close(std::exchange(fd_, -1));
+    // Make the rename itself durable.
+    FileDescriptor dir_fd(open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir_fd.get() >= 0) fsync(dir_fd.get());
+    return status_;
+  }
+
+ private:
+  static constexpr std::size_t kStartWritebackEvery = std::size_t{8} << 20;
+
+  std::string path_;
+  std::string dir_;
+  std::string temp_;
+  int fd_ = -1;
+  WriteStatus status_ = WriteStatus::Ok;
+  std::size_t written_ = 0;
+  [[maybe_unused]] std::size_t started_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ReplacementFile> PosixBeginReplacement(const std::string& path) {
+  return std::make_unique<PosixReplacement>(path);
+}
+
 WriteStatus PosixReplaceFile(const std::string& path, std::string_view bytes) {
-  // The new output goes to a temporary file beside the old one and replaces
-  // it only when complete and on disk, so the old output survives any failure.
-  struct stat target {};
-  if (stat(path.c_str(), &target) == 0) {
-    if (S_ISDIR(target.st_mode)) return WriteStatus::CreateFailed;
-    // A write-protected output stays as it is, as with a shell redirection;
-    // the rename alone would not ask.
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return WriteStatus::CreateFailed;
-  }
-  const std::string dir = DirectoryOf(path);
-  RemoveStaleTemporaries(dir);
-  std::string temp;
-  FileDescriptor fd(CreateLockedTemporary(dir, temp));
-  if (fd.get() < 0) return WriteStatus::CreateFailed;
-  // The mode a newly created file gets, not the owner-only mode of mkstemp.
-  // The file stays open, and so locked, until it has its final name.
-  const bool ok = fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes) &&
-                  fsync(fd.get()) == 0 && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return WriteStatus::WriteFailed;
-  }
-  // Make the rename itself durable.
-  FileDescriptor dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.get() >= 0) fsync(dir_fd.get());
-  return WriteStatus::Ok;
+  PosixReplacement file(path);
+  file.Write(bytes);
+  return file.Commit();
 }
 
 }  // namespace varnel

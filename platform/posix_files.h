@@ -1,6 +1,7 @@
 // File operations of the POSIX platform, apart so they can be tested alone.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@ bool PosixFileExists(const std::string& path);
 LoadStatus PosixLoadFile(const std::string& path, LoadedFile& file);
 bool PosixSameFile(const std::string& a, const std::string& b);
 WriteStatus PosixReplaceFile(const std::string& path, std::string_view bytes);
+std::unique_ptr<ReplacementFile> PosixBeginReplacement(const std::string& path);
 
 // A message as the terminal shows it: UTF-8, CR LF as LF, cut at NUL, one
 // closing LF.

@@ -198,5 +198,24 @@ TEST(PosixReplaceFile, LeavesAWriteProtectedOutput) {
   EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
 }
 
+TEST(PosixBeginReplacement, StreamsPiecesAndDropsAnUncommittedFile) {
+  Folder folder;
+  folder.Write("quest.erm", "old");
+  {
+    const auto file = PosixBeginReplacement("../quest.erm");
+    file->Write("new ");
+    file->Write("pieces");
+    EXPECT_EQ(3u, folder.List().size());  // the old output, src and the temporary file
+  }
+  EXPECT_EQ("old", folder.Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
+  const auto file = PosixBeginReplacement("../quest.erm");
+  file->Write("new ");
+  file->Write("pieces");
+  EXPECT_EQ(WriteStatus::Ok, file->Commit());
+  EXPECT_EQ("new pieces", folder.Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
+}
+
 }  // namespace
 }  // namespace varnel

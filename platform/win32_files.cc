@@ -125,24 +125,65 @@ bool Win32SameFile(const std::string& a, const std::string& b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
+namespace {
+
+// The new output goes to a temporary file beside the old one and replaces it
+// only when complete and on disk, so the old output survives any failure.
+class Win32Replacement final : public ReplacementFile {
+ public:
+  explicit Win32Replacement(const std::string& path) : target_(Widen(path, CP_ACP)) {
+    const DWORD attributes = GetFileAttributesW(target_.c_str());
+    // A read-only output stays as it is, as the system's own copy would leave it.
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      status_ = WriteStatus::CreateFailed;
+      return;
+    }
+    file_ = CreateTemporaryBeside(target_, temp_);
+    if (file_ == INVALID_HANDLE_VALUE) status_ = WriteStatus::CreateFailed;
+  }
+
+  ~Win32Replacement() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    if (!temp_.empty() && status_ != WriteStatus::CreateFailed) DeleteFileW(temp_.c_str());
+  }
+
+  Win32Replacement(const Win32Replacement&) = delete;
+  Win32Replacement& operator=(const Win32Replacement&) = delete;
+
+  void Write(std::string_view bytes) override {
+    if (status_ == WriteStatus::Ok && !WriteAll(file_, bytes)) status_ = WriteStatus::WriteFailed;
+  }
+
+  WriteStatus Commit() override {
+    if (status_ != WriteStatus::Ok) return status_;
+    const bool flushed = FlushFileBuffers(file_) != 0;
+    const bool closed = CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE)) != 0;
+    if (!flushed || !closed || !MoveOver(temp_, target_)) {
+      status_ = WriteStatus::WriteFailed;
+      return status_;
+    }
+    temp_.clear();  // it has the output's name now
+    return status_;
+  }
+
+ private:
+  std::wstring target_;
+  std::wstring temp_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  WriteStatus status_ = WriteStatus::Ok;
+};
+
+}  // namespace
+
+std::unique_ptr<ReplacementFile> Win32BeginReplacement(const std::string& path) {
+  return std::make_unique<Win32Replacement>(path);
+}
+
 WriteStatus Win32ReplaceFile(const std::string& path, std::string_view bytes) {
-  // The new output goes to a temporary file beside the old one and replaces
-  // it only when complete and on disk, so the old output survives any failure.
-  const std::wstring target = Widen(path, CP_ACP);
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return WriteStatus::CreateFailed;
-  }
-  std::wstring temp;
-  Handle file(CreateTemporaryBeside(target, temp));
-  if (!file.valid()) return WriteStatus::CreateFailed;
-  const bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
-  const bool closed = file.Close();
-  if (!written || !closed || !MoveOver(temp, target)) {
-    DeleteFileW(temp.c_str());
-    return WriteStatus::WriteFailed;
-  }
-  return WriteStatus::Ok;
+  Win32Replacement file(path);
+  file.Write(bytes);
+  return file.Commit();
 }
 
 std::wstring MessageForBox(const Message& message, unsigned path_code_page) {

@@ -151,6 +151,33 @@ TEST_F(Win32Files, CannotCreateWhereNoFileCanBe) {
   EXPECT_EQ((std::vector<std::string>{"quest.erm"}), List());
 }
 
+TEST_F(Win32Files, LeavesAReadOnlyOutput) {
+  Write("quest.erm", "old");
+  ASSERT_TRUE(SetFileAttributesA(At("quest.erm").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(WriteStatus::CreateFailed, Win32ReplaceFile(At("quest.erm"), "new"));
+  ASSERT_TRUE(SetFileAttributesA(At("quest.erm").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ("old", Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm"}), List());
+}
+
+TEST_F(Win32Files, StreamsPiecesAndDropsAnUncommittedFile) {
+  Write("quest.erm", "old");
+  {
+    const auto file = Win32BeginReplacement(At("quest.erm"));
+    file->Write("new ");
+    file->Write("pieces");
+    EXPECT_EQ(2u, List().size());  // the old output and the temporary file
+  }
+  EXPECT_EQ("old", Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm"}), List());
+  const auto file = Win32BeginReplacement(At("quest.erm"));
+  file->Write("new ");
+  file->Write("pieces");
+  EXPECT_EQ(WriteStatus::Ok, file->Commit());
+  EXPECT_EQ("new pieces", Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm"}), List());
+}
+
 TEST_F(Win32Files, WaitsBrieflyForAProgramHoldingTheOutput) {
   Write("quest.erm", "old");
   const HANDLE holder = Hold("quest.erm", GENERIC_READ, 0);

@@ -12,6 +12,9 @@ namespace varnel {
 
 namespace {
 
+// Small enough to stay in the cache between the pass and the write.
+constexpr std::size_t kOutputPieceSize = std::size_t{256} << 10;
+
 void LoadWhole(RunState& state, Platform& platform, const std::string& path) {
   state.Loaded = LoadedFile{};
   switch (platform.LoadFile(path, state.Loaded)) {
@@ -60,8 +63,10 @@ void LoadScriptFile(RunState& state, Platform& platform) {
     FatalError(Message(kHead).Path(path).Text(kTail));
   }
   LoadWhole(state, platform, path);
-  // Room for the script as it is; expansions grow the buffer geometrically.
-  state.Output.Reserve(static_cast<std::size_t>(state.Loaded.Size) + 4096);
+  // The translation streams into a new file beside the output, which takes
+  // the output's place only when the whole run has succeeded.
+  state.Replacement = platform.BeginReplacement(OutputPath(state.BasePath, platform.Style()));
+  state.Output.StreamTo(*state.Replacement, kOutputPieceSize);
 }
 
 void WriteOutputScript(RunState& state, Platform& platform) {
@@ -76,7 +81,8 @@ void WriteOutputScript(RunState& state, Platform& platform) {
     FatalError(Message(kHead).Path(path).Text(kTail));
   }
   state.Loaded = LoadedFile{};
-  switch (platform.ReplaceFile(path, state.Output.bytes())) {
+  state.Output.Flush();
+  switch (state.Replacement->Commit()) {
     case WriteStatus::Ok:
       break;
     case WriteStatus::CreateFailed: {

@@ -2,6 +2,7 @@
 // to stage.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "compiler/decl/symbol_table.h"
@@ -19,6 +20,7 @@ struct RunState {
   SymbolTable<TVar> GlobalVariables;
   SymbolTable<std::string> Constants;  // text cut at its first NUL byte
   SymbolTable<TVar> LocalVariables;
+  std::unique_ptr<ReplacementFile> Replacement;  // where the output streams to
   OutputBuffer Output;
   bool CompactMode = false;
   std::string Scratch;  // reused for reference names, so a reference allocates nothing

@@ -4,8 +4,6 @@
 #include <limits>
 #include <new>
 
-#include "platform/platform.h"
-
 namespace varnel {
 
 void OutputBuffer::Release() {
@@ -14,7 +12,22 @@ void OutputBuffer::Release() {
   size_ = capacity_ = 0;
 }
 
-void OutputBuffer::Grow(std::size_t more) {
+void OutputBuffer::StreamTo(ReplacementFile& file, std::size_t piece_size) {
+  file_ = &file;
+  Flush();
+  Reserve(piece_size);
+}
+
+void OutputBuffer::Flush() {
+  if (file_ == nullptr || size_ == 0) return;
+  file_->Write(bytes());
+  size_ = 0;
+}
+
+void OutputBuffer::MakeRoom(std::size_t more) {
+  // Streaming, a full piece goes on and its room is used again.
+  Flush();
+  if (more <= capacity_ - size_) return;
   if (more > std::numeric_limits<std::size_t>::max() / 2 - size_) throw std::bad_alloc();
   std::size_t capacity = capacity_ < 4096 ? 4096 : capacity_ * 2;
   if (capacity < size_ + more) capacity = size_ + more;

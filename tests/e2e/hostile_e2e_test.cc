@@ -145,6 +145,8 @@ TEST(Hostile, SixteenMebibyteLineWithoutLineEnd) {
   const Case cases[] = {
       {"plain text", "X = v1", letters, "", letters},
       {"a variable reference", "X = v1", "$" + letters, ErmError("Неожиданный конец переменной!", 1), ""},
+      {"a variable reference after it", "X = v1", letters + "$X",
+       ErmError("Неожиданный конец переменной!", 1), ""},
       {"a constant reference", "X = v1", "(" + letters, TxtError("Неожиданный конец константы!", 1), ""},
       {"a local name", "X = v1", "~" + letters, ErmError("Неожиданный конец объявления переменной!", 1), ""},
       {"a local value", "X = v1", "~L = v" + digits, ErmError("Некорректное значение переменной $L$ !", 1), ""},
@@ -528,15 +530,29 @@ TEST(Hostile, DiskFullDuringTheWrite) {
   EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), box.List("mod"));
 }
 
-TEST(Hostile, TranslationBeyondMemory) {
+TEST(Hostile, MemoryLimits) {
   if (UnderWine()) GTEST_SKIP() << "address space limits are a Linux matter";
 #ifdef VARNEL_SANITIZED
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space and cannot run under a limit";
 #endif
-  // 64 KiB referenced 16 384 times would take 1 GiB; the run may have 256 MiB.
-  Mod mod("(C) = '" + std::string(65536, 'c') + "'", Repeat("(C)", 16384));
-  const Outcome outcome = RunChild({mod.src(), {"quest.erm"}, false, 256 << 20});
-  ExpectRefused(mod, outcome, "Недостаточно памяти для компиляции!\n");
+  constexpr rlim_t kLimit = 96 << 20;
+  {
+    SCOPED_TRACE("an output larger than the memory streams to the disk");
+    // 64 KiB referenced 2 048 times: 128 MiB of output.
+    const std::string value(65536, 'c');
+    Mod mod("(C) = '" + value + "'", Repeat("(C)", 2048));
+    const Outcome outcome = RunChild({mod.src(), {"quest.erm"}, false, kLimit});
+    EXPECT_EQ(0, outcome.status) << outcome.message;
+    EXPECT_TRUE(mod.Read("quest.erm") == Repeat(value, 2048));
+  }
+  {
+    SCOPED_TRACE("a script larger than the memory");
+    Mod mod("X = v1", "");
+    // Sparse: it costs no disk.
+    ASSERT_EQ(0, truncate((mod.src() / "quest.erm").c_str(), 128 << 20));
+    const Outcome outcome = RunChild({mod.src(), {"quest.erm"}, false, kLimit});
+    ExpectRefused(mod, outcome, "Недостаточно памяти для компиляции!\n");
+  }
 }
 
 // --- Runs at the same time, runs killed ----------------------------------------

@@ -24,6 +24,18 @@ void OutputBuffer::Flush() {
   size_ = 0;
 }
 
+void OutputBuffer::EmitBeyondRoom(std::string_view bytes) {
+  Flush();
+  if (file_ != nullptr && bytes.size() >= capacity_) {
+    // A piece of its own, straight from where it lies: no copy.
+    file_->Write(bytes);
+    return;
+  }
+  MakeRoom(bytes.size());
+  std::memcpy(data_ + size_, bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
+
 void OutputBuffer::MakeRoom(std::size_t more) {
   // Streaming, a full piece goes on and its room is used again.
   Flush();

@@ -30,7 +30,10 @@ class OutputBuffer {
   }
   void Emit(std::string_view bytes) {
     if (bytes.empty()) return;
-    if (bytes.size() > capacity_ - size_) MakeRoom(bytes.size());
+    if (bytes.size() > capacity_ - size_) {
+      EmitBeyondRoom(bytes);
+      return;
+    }
     std::memcpy(data_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
@@ -45,6 +48,7 @@ class OutputBuffer {
 
  private:
   void MakeRoom(std::size_t more);
+  void EmitBeyondRoom(std::string_view bytes);
   void Resize(std::size_t capacity);
 
   char* data_ = nullptr;

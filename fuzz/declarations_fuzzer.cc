@@ -22,13 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(state.Cursor.Position <= state.Cursor.Size, "cursor within the data");
   fuzz::CheckTable(state.GlobalVariables);
   fuzz::CheckTable(state.Constants);
-  for (const auto& item : state.GlobalVariables.items()) {
-    fuzz::Require(item.Value.Kind != 0, "declared variables have a kind");
-    fuzz::Require(item.Name.find('[') == std::string::npos, "names are cut at their first [");
+  for (std::uint32_t i = 0; i < state.GlobalVariables.size(); ++i) {
+    const SymbolTable::Item& item = state.GlobalVariables.At(i);
+    fuzz::Require(ParseTypedValue(state.GlobalVariables.View(item.Value)).Kind != 0, "declared variables have a kind");
+    fuzz::Require(state.GlobalVariables.View(item.Name).find('[') == std::string::npos,
+                  "names are cut at their first [");
   }
-  for (const auto& item : state.Constants.items()) {
-    fuzz::Require(!item.Name.empty(), "constant names are not empty");
-    fuzz::Require(item.Value.find('\0') == std::string::npos, "constant texts end at a NUL");
+  for (std::uint32_t i = 0; i < state.Constants.size(); ++i) {
+    const SymbolTable::Item& item = state.Constants.At(i);
+    fuzz::Require(!state.Constants.View(item.Name).empty(), "constant names are not empty");
+    fuzz::Require(state.Constants.View(item.Value).find('\0') == std::string::npos, "constant texts end at a NUL");
   }
   return 0;
 }

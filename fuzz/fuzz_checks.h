@@ -43,10 +43,10 @@ inline void CheckLineSuffix(std::string_view message, std::int32_t max_line) {
 }
 
 // Every entry of a table is found again under its own name.
-template <typename Entry>
-void CheckTable(const SymbolTable<Entry>& table) {
-  for (const auto& item : table.items()) {
-    Require(table.Lookup(item.Name) == &item.Value, "table finds its own entries");
+inline void CheckTable(const SymbolTable& table) {
+  for (std::uint32_t i = 0; i < table.size(); ++i) {
+    const SymbolTable::Item& item = table.At(i);
+    Require(table.Lookup(table.View(item.Name)) == &item.Value, "table finds its own entries");
   }
 }
 

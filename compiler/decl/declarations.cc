@@ -31,51 +31,61 @@ void ConstantDeclaration(RunState& state) {
     static constexpr Cp1251Literal kEmpty = u8"Пустые константы запрещены!";
     ConstantError(kEmpty, cursor);
   }
-  std::string name(name_outcome.Text);  // not trimmed: "( A )" keeps its spaces
-  UpperName(name);
+  const std::string_view name = name_outcome.Text;  // not trimmed: "( A )" keeps its spaces
+  // Messages show the name upper-cased.
+  const auto shown_name = [name] {
+    std::string upper;
+    AssignUpperName(upper, name);
+    return upper;
+  };
   if (state.Constants.Lookup(name) != nullptr) {
     static constexpr Cp1251Literal kHead = u8"Константа (";
     static constexpr Cp1251Literal kTail = u8") уже была объявлена ранее!";
-    ConstantError(std::string(kHead.view()) + name + std::string(kTail.view()), cursor);
+    ConstantError(std::string(kHead.view()) + shown_name() + std::string(kTail.view()), cursor);
   }
 
-  const auto expect = [&](std::string_view token, std::string_view end_message) {
+  const auto named_end = [&] { return std::string(kUnexpectedEnd.view()) + " (" + shown_name() + ") !"; };
+  const auto expect = [&](std::string_view token, bool named) {
     const SeekResult result = SeekToken(cursor, ByteSet{kSpace}, token, true);
-    if (result == kSeekEnd) ConstantError(end_message, cursor);
+    if (result == kSeekEnd) ConstantError(named ? named_end() : std::string(kUnexpectedEnd.view()) + "!", cursor);
     if (result != kSeekMatched) {
       ConstantError(std::string(kBadByte.view()) + "{" + static_cast<char>(result) + "}" +
                         std::string(kBrokeConstant.view()),
                     cursor);
     }
   };
-  const std::string named_end = std::string(kUnexpectedEnd.view()) + " (" + name + ") !";
-  expect("=", std::string(kUnexpectedEnd.view()) + "!");
-  expect("'", named_end);
+  expect("=", false);
+  expect("'", true);
 
   const ReadOutcome value = ReadUntil(cursor, ByteSet{'\''}, ByteSet{});
   if (value.Kind != ReadKind::Text) {
     static constexpr Cp1251Literal kNoValue = u8"\r\nНе указано её значение!";
-    ConstantError(named_end + std::string(kNoValue.view()), cursor);
+    ConstantError(named_end() + std::string(kNoValue.view()), cursor);
   }
   // A value spans lines: its CRs go, its LFs stay; readers stop at a NUL.
-  std::string text = StripCR(value.Text);
-  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  state.Constants.Add(std::move(name), std::move(text));
+  // Most values need neither and stay where they are in the file.
+  const std::string_view text = value.Text.substr(0, value.Text.find('\0'));
+  SymbolTable& constants = state.Constants;
+  const TextSpan span = text.find('\r') == std::string_view::npos ? constants.SpanOf(text) : constants.Store(StripCR(text));
+  constants.Add(constants.SpanOf(name), span);
 }
 
 void VariableDeclaration(RunState& state) {
   SourceCursor& cursor = state.Cursor;
   const std::int32_t line = cursor.Line;
-  std::string name = ReadVariableName(cursor, kDeclarationFileRules);
+  const std::string_view name = ReadVariableName(cursor, kDeclarationFileRules);
   if (state.GlobalVariables.Lookup(name) != nullptr) DuplicateVariable(kDeclarationFileRules, name, cursor.Line);
-  TVar value = ReadVariableValue(cursor, kDeclarationFileRules, name, line);
-  state.GlobalVariables.Add(std::move(name), std::move(value));
+  const std::string_view value = ReadVariableValue(cursor, kDeclarationFileRules, name, line);
+  state.GlobalVariables.Add(state.GlobalVariables.SpanOf(name), state.GlobalVariables.SpanOf(value));
 }
 
 }  // namespace
 
 void ParseDeclarations(RunState& state) {
   SourceCursor& cursor = state.Cursor;
+  // The tables keep spans of the file, which stays loaded for the run.
+  state.GlobalVariables.SetSource(cursor.Data);
+  state.Constants.SetSource(cursor.Data);
   while (!cursor.AtEnd()) {
     if (SeekToken(cursor, ByteSet{kLF, kCR, kSpace}, {}, false) == kSeekEnd) return;
     --cursor.Position;  // back onto the byte that starts the item

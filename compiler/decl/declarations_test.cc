@@ -23,12 +23,14 @@ struct Parsed {
     }
   }
   std::string Constant(std::string_view name) const {
-    const std::string* text = state.Constants.Lookup(name);
-    return text ? *text : "<none>";
+    const TextSpan* text = state.Constants.Lookup(name);
+    return text ? std::string(state.Constants.View(*text)) : "<none>";
   }
   std::string Variable(std::string_view name) const {
-    const TVar* value = state.GlobalVariables.Lookup(name);
-    return value ? static_cast<char>(value->Kind) + value->Text + "=" + std::to_string(value->Number) : "<none>";
+    const TextSpan* span = state.GlobalVariables.Lookup(name);
+    if (span == nullptr) return "<none>";
+    const TVar value = ParseTypedValue(state.GlobalVariables.View(*span));
+    return static_cast<char>(value.Kind) + std::string(value.Text) + "=" + std::to_string(value.Number);
   }
 };
 

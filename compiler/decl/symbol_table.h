@@ -1,9 +1,15 @@
 // Names in declaration order, found through a hash index keyed by the folded
-// name, so Add and Lookup cost the same with ten names or a million.
+// name, so Add and Lookup cost the same with ten names or a million. Names
+// and entries are spans of the loaded file they were declared in, so an
+// entry costs sixteen bytes and no allocation of its own; a text that had to
+// change on the way in (a constant that loses its CRs) is kept in the
+// table's own store.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,71 +53,112 @@ inline std::uint64_t FoldedHash(std::string_view name) {
 // Whether two names are the same name: equal under the fixed case fold.
 inline bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  if (a == b) return true;  // the usual case: the same spelling
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldByte(static_cast<unsigned char>(a[i])) != FoldByte(static_cast<unsigned char>(b[i]))) return false;
+    if (a[i] != b[i] && FoldByte(static_cast<unsigned char>(a[i])) != FoldByte(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
   }
   return true;
 }
 
-template <typename Entry>
+// Bytes of the table's source, or of its own store when Offset has kStored.
+struct TextSpan {
+  static constexpr std::uint32_t kStored = 0x80000000u;
+  std::uint32_t Offset = 0;
+  std::uint32_t Size = 0;
+};
+
 class SymbolTable {
  public:
   struct Item {
-    std::string Name;
-    Entry Value;
+    TextSpan Name;
+    TextSpan Value;
   };
 
+  // The loaded file whose bytes the spans count from. Sizes are below 2 GiB.
+  void SetSource(const char* source) { source_ = source; }
+  const char* source() const { return source_; }
+
+  // The span of text, which lies in the source.
+  TextSpan SpanOf(std::string_view text) const {
+    return {static_cast<std::uint32_t>(text.data() - source_), static_cast<std::uint32_t>(text.size())};
+  }
+  // Keeps a copy of text in the table's own store.
+  TextSpan Store(std::string_view text) {
+    const TextSpan span{static_cast<std::uint32_t>(stored_.size()) | TextSpan::kStored,
+                        static_cast<std::uint32_t>(text.size())};
+    stored_.append(text);
+    return span;
+  }
+  std::string_view View(TextSpan span) const {
+    if ((span.Offset & TextSpan::kStored) != 0) return {stored_.data() + (span.Offset & ~TextSpan::kStored), span.Size};
+    return {source_ + span.Offset, span.Size};
+  }
+
   // The entry of the name, or nullptr. No allocation.
-  const Entry* Lookup(std::string_view name) const {
-    if (items_.empty()) return nullptr;
+  const TextSpan* Lookup(std::string_view name) const {
+    if (size_ == 0) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = FoldedHash(name) & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t index = slots_[slot];
       if (index == kEmpty) return nullptr;
-      if (SameName(items_[index].Name, name)) return &items_[index].Value;
+      const Item& item = At(index);
+      if (SameName(View(item.Name), name)) return &item.Value;
     }
   }
 
   // Appends a name the table does not hold yet; callers check first.
-  void Add(std::string name, Entry value) {
-    if ((items_.size() + 1) * 2 > slots_.size()) Grow();
+  void Add(TextSpan name, TextSpan value) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = FoldedHash(name) & mask;
+    std::size_t slot = FoldedHash(View(name)) & mask;
     while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(items_.size());
-    items_.push_back({std::move(name), std::move(value)});
+    slots_[slot] = size_;
+    if ((size_ >> kChunkShift) == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<Item[]>(kChunkItems));
+    chunks_.back()[size_ & kChunkMask] = {name, value};
+    ++size_;
   }
 
   // Empties the table in time proportional to what it holds.
   void Clear() {
     const std::size_t mask = slots_.size() - 1;
-    for (const Item& item : items_) {
-      for (std::size_t slot = FoldedHash(item.Name) & mask;; slot = (slot + 1) & mask) {
+    for (std::uint32_t i = 0; i < size_; ++i) {
+      for (std::size_t slot = FoldedHash(View(At(i).Name)) & mask;; slot = (slot + 1) & mask) {
         if (slots_[slot] == kEmpty) break;
         slots_[slot] = kEmpty;
       }
     }
-    items_.clear();
+    size_ = 0;
+    chunks_.resize(std::min<std::size_t>(chunks_.size(), 1));  // the first chunk is used again
+    stored_.clear();
   }
 
-  std::size_t size() const { return items_.size(); }
-  const std::vector<Item>& items() const { return items_; }
+  std::size_t size() const { return size_; }
+  // The index-th name in declaration order.
+  const Item& At(std::uint32_t index) const { return chunks_[index >> kChunkShift][index & kChunkMask]; }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  // Items sit in chunks that never move, so growing copies no item and a
+  // million names never need twice their room.
+  static constexpr unsigned kChunkShift = 12;
+  static constexpr std::uint32_t kChunkItems = 1u << kChunkShift;
+  static constexpr std::uint32_t kChunkMask = kChunkItems - 1;
 
   void Grow() {
     slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, kEmpty);
     const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t i = 0; i < items_.size(); ++i) {
-      std::size_t slot = FoldedHash(items_[i].Name) & mask;
+    for (std::uint32_t i = 0; i < size_; ++i) {
+      std::size_t slot = FoldedHash(View(At(i).Name)) & mask;
       while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
       slots_[slot] = i;
     }
   }
 
-  std::vector<Item> items_;
+  const char* source_ = nullptr;
+  std::string stored_;
+  std::vector<std::unique_ptr<Item[]>> chunks_;
+  std::uint32_t size_ = 0;
   std::vector<std::uint32_t> slots_;  // open addressing, linear probing
 };
 

@@ -7,36 +7,71 @@
 namespace varnel {
 namespace {
 
+// A table over a source of its own: each name's entry is the span of the
+// name itself, so a lookup tells which name it found.
+class Names {
+ public:
+  explicit Names(std::size_t room) { source_.reserve(room); }
+
+  void Add(std::string_view name) {
+    const std::size_t at = source_.size();
+    source_ += name;
+    table.SetSource(source_.data());
+    const TextSpan span = table.SpanOf(std::string_view(source_).substr(at, name.size()));
+    table.Add(span, span);
+  }
+  // The name found for spelling, or "<none>".
+  std::string Find(std::string_view spelling) const {
+    const TextSpan* found = table.Lookup(spelling);
+    return found == nullptr ? "<none>" : std::string(table.View(*found));
+  }
+
+  SymbolTable table;
+
+ private:
+  std::string source_;  // reserved, so spans and the source pointer stay valid
+};
+
 TEST(SymbolTable, FindsNamesWithoutRegardToCase) {
-  SymbolTable<int> table;
-  table.Add("GOLD", 1);
-  table.Add("\xC7\xCE\xCB\xCE\xD2\xCE", 2);  // ЗОЛОТО
-  table.Add("\x81\xA1", 3);                  // Ѓ Ў, which UpperName leaves alone
-  ASSERT_NE(nullptr, table.Lookup("gold"));
-  EXPECT_EQ(1, *table.Lookup("GoLd"));
-  EXPECT_EQ(2, *table.Lookup("\xE7\xEE\xEB\xEE\xF2\xEE"));  // золото
-  EXPECT_EQ(3, *table.Lookup("\x83\xA2"));                  // ѓ ў
-  EXPECT_EQ(nullptr, table.Lookup("GOLD "));
-  EXPECT_EQ(nullptr, table.Lookup(""));
+  Names names(64);
+  names.Add("GOLD");
+  names.Add("\xC7\xCE\xCB\xCE\xD2\xCE");  // ЗОЛОТО
+  names.Add("\x81\xA1");                  // Ѓ Ў, which UpperName leaves alone
+  EXPECT_EQ("GOLD", names.Find("gold"));
+  EXPECT_EQ("GOLD", names.Find("GoLd"));
+  EXPECT_EQ("\xC7\xCE\xCB\xCE\xD2\xCE", names.Find("\xE7\xEE\xEB\xEE\xF2\xEE"));  // золото
+  EXPECT_EQ("\x81\xA1", names.Find("\x83\xA2"));                                  // ѓ ў
+  EXPECT_EQ("<none>", names.Find("GOLD "));
+  EXPECT_EQ("<none>", names.Find(""));
 }
 
 TEST(SymbolTable, ClearForgetsNamesAndAllowsThemAgain) {
-  SymbolTable<int> table;
-  for (int i = 0; i < 100; ++i) table.Add("N" + std::to_string(i), i);
-  table.Clear();
-  EXPECT_EQ(0u, table.size());
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(nullptr, table.Lookup("N" + std::to_string(i)));
-  table.Add("N5", 50);
-  EXPECT_EQ(50, *table.Lookup("n5"));
+  Names names(1024);
+  for (int i = 0; i < 100; ++i) names.Add("N" + std::to_string(i));
+  names.table.Clear();
+  EXPECT_EQ(0u, names.table.size());
+  for (int i = 0; i < 100; ++i) EXPECT_EQ("<none>", names.Find("N" + std::to_string(i)));
+  names.Add("N5");
+  EXPECT_EQ("N5", names.Find("n5"));
 }
 
 TEST(SymbolTable, KeepsEveryEntryAcrossGrowth) {
-  SymbolTable<int> table;
-  table.Add("", -1);  // the empty name is a name like any other
-  for (int i = 0; i < 50000; ++i) table.Add("VAR" + std::to_string(i), i);
-  for (int i = 0; i < 50000; i += 777) EXPECT_EQ(i, *table.Lookup("var" + std::to_string(i)));
-  EXPECT_EQ(-1, *table.Lookup(""));
-  EXPECT_EQ("VAR0", table.items()[1].Name);  // declaration order kept
+  Names names(1 << 20);
+  names.Add("");  // the empty name is a name like any other
+  for (int i = 0; i < 50000; ++i) names.Add("VAR" + std::to_string(i));
+  for (int i = 0; i < 50000; i += 777) EXPECT_EQ("VAR" + std::to_string(i), names.Find("var" + std::to_string(i)));
+  EXPECT_EQ("", names.Find(""));
+  EXPECT_NE("", names.Find("var1"));
+  EXPECT_EQ("VAR0", names.table.View(names.table.At(1).Name));  // declaration order kept
+  EXPECT_EQ("VAR49999", names.table.View(names.table.At(50000).Name));
+}
+
+TEST(SymbolTable, StoresChangedTextsApartFromTheSource) {
+  SymbolTable table;
+  const std::string source = "NAME";
+  table.SetSource(source.data());
+  table.Add(table.SpanOf(source), table.Store("stored\ntext"));
+  EXPECT_EQ("stored\ntext", table.View(*table.Lookup("name")));
 }
 
 // Names are hashed eight bytes at a time; a name of any length must find its
@@ -47,16 +82,16 @@ TEST(SymbolTable, FoldsEveryByteOfLongNames) {
   for (std::size_t length = 1; length <= 24; ++length) {
     for (std::size_t start = 0; start + length <= capitals.size(); start += 5) {
       const std::string name = capitals.substr(start, length);
-      SymbolTable<int> table;
-      table.Add(name, 7);
+      Names names(64);
+      names.Add(name);
       for (std::size_t i = 0; i < length; ++i) {
         std::string other = name;
         other[i] = smalls[start + i];
-        ASSERT_NE(nullptr, table.Lookup(other)) << name << " " << i;
+        ASSERT_EQ(name, names.Find(other)) << name << " " << i;
         other[i] = '#';
-        EXPECT_EQ(nullptr, table.Lookup(other)) << name << " " << i;
+        EXPECT_EQ("<none>", names.Find(other)) << name << " " << i;
       }
-      EXPECT_EQ(nullptr, table.Lookup(name + "A"));
+      EXPECT_EQ("<none>", names.Find(name + "A"));
     }
   }
 }

@@ -11,7 +11,7 @@ TVar ParseTypedValue(std::string_view text) {
   if (!number) return value;
   value.Kind = static_cast<unsigned char>(text[0]);
   value.Number = *number;
-  value.Text = std::string(text.substr(1));
+  value.Text = text.substr(1);
   return value;
 }
 

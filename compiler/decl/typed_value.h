@@ -10,7 +10,7 @@ namespace varnel {
 struct TVar {
   unsigned char Kind = 0;  // 0 marks an invalid value
   std::int32_t Number = 0;
-  std::string Text;  // the number exactly as declared: sign, prefix, zeros kept
+  std::string_view Text;  // the number exactly as declared: sign, prefix, zeros kept
 };
 
 // Splits "v25" into kind v and number 25; Kind 0 when the text is shorter

@@ -11,7 +11,17 @@ const VariableDeclarationRules kDeclarationFileRules{
     {kCR, kLF, '$', '@'}, {kCR, kLF}, {kCR, kLF, ';'}, kTxtPrefix.view()};
 const VariableDeclarationRules kScriptRules{{kLF, '$', '@'}, {kLF}, {kLF, ';'}, kErmPrefix.view()};
 
-std::string ReadVariableName(SourceCursor& cursor, const VariableDeclarationRules& rules) {
+namespace {
+
+std::string Upper(std::string_view name) {
+  std::string upper;
+  AssignUpperName(upper, name);
+  return upper;
+}
+
+}  // namespace
+
+std::string_view ReadVariableName(SourceCursor& cursor, const VariableDeclarationRules& rules) {
   const ReadOutcome outcome = ReadUntil(cursor, ByteSet{'='}, rules.NameErrors);
   if (outcome.Kind == ReadKind::EndOfData) {
     static constexpr Cp1251Literal kText = u8"Неожиданный конец объявления переменной!";
@@ -27,23 +37,21 @@ std::string ReadVariableName(SourceCursor& cursor, const VariableDeclarationRule
                    .Text(LineSuffix(cursor)));
   }
   // Nothing before the "=", or only blanks, or a leading "[": the empty name.
-  std::string name(TrimBlanks(outcome.Text));
-  UpperName(name);
-  if (const std::size_t bracket = FindSubtext("[", name); bracket != 0) name.resize(bracket - 1);
-  return name;
+  const std::string_view name = TrimBlanks(outcome.Text);
+  return name.substr(0, name.find('['));
 }
 
 void DuplicateVariable(const VariableDeclarationRules& rules, std::string_view name, std::int32_t line) {
   static constexpr Cp1251Literal kHead = u8"Переменная $";
   static constexpr Cp1251Literal kTail = u8"$ уже была объявлена ранее!";
-  FatalError(Message(rules.Prefix).Text(kHead).Text(name).Text(kTail).Text(LineSuffix(line)));
+  FatalError(Message(rules.Prefix).Text(kHead).Text(Upper(name)).Text(kTail).Text(LineSuffix(line)));
 }
 
-TVar ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules, std::string_view name,
+std::string_view ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules, std::string_view name,
                        std::int32_t declaration_line) {
   if (cursor.AtEnd()) {
     static constexpr Cp1251Literal kHead = u8"Неожиданный конец объявления переменной $";
-    FatalError(Message(rules.Prefix).Text(kHead).Text(name).Text("$ !").Text(LineSuffix(cursor)));
+    FatalError(Message(rules.Prefix).Text(kHead).Text(Upper(name)).Text("$ !").Text(LineSuffix(cursor)));
   }
   const std::int32_t start = cursor.Position;
   const ReadOutcome outcome = ReadUntil(cursor, rules.ValueStops, ByteSet{});
@@ -51,10 +59,11 @@ TVar ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rul
       outcome.Kind == ReadKind::Text
           ? outcome.Text
           : std::string_view(cursor.Data + start, static_cast<std::size_t>(cursor.Size - start));
-  TVar value = ParseTypedValue(TrimBlanks(text));
-  if (value.Kind == 0) {
+  const std::string_view value = TrimBlanks(text);
+  if (ParseTypedValue(value).Kind == 0) {
     static constexpr Cp1251Literal kHead = u8"Некорректное значение переменной $";
-    FatalError(Message(rules.Prefix).Text(kHead).Text(name).Text("$ !").Text(LineSuffix(declaration_line)));
+    FatalError(
+        Message(rules.Prefix).Text(kHead).Text(Upper(name)).Text("$ !").Text(LineSuffix(declaration_line)));
   }
   return value;
 }

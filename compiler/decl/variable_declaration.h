@@ -21,15 +21,17 @@ struct VariableDeclarationRules {
 extern const VariableDeclarationRules kDeclarationFileRules;
 extern const VariableDeclarationRules kScriptRules;
 
-// Reads the name up to "=" (consumed), trimmed, upper-cased and cut at "[".
-std::string ReadVariableName(SourceCursor& cursor, const VariableDeclarationRules& rules);
+// Reads the name up to "=" (consumed), trimmed and cut at "[". It is looked
+// up as written; messages show it upper-cased.
+std::string_view ReadVariableName(SourceCursor& cursor, const VariableDeclarationRules& rules);
 
 // Reports a name that is declared already.
 [[noreturn]] void DuplicateVariable(const VariableDeclarationRules& rules, std::string_view name,
                                     std::int32_t line);
 
-// Reads the value after the "="; errors name declaration_line.
-TVar ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules, std::string_view name,
+// Reads the value after the "=" and gives its text, trimmed, which
+// ParseTypedValue accepts; errors name declaration_line.
+std::string_view ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules, std::string_view name,
                        std::int32_t declaration_line);
 
 }  // namespace varnel

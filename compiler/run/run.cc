@@ -55,7 +55,8 @@ void LoadDeclarationFile(RunState& state, Platform& platform) {
 }
 
 void LoadScriptFile(RunState& state, Platform& platform) {
-  state.Loaded = LoadedFile{};  // the declaration file is done with
+  // The declaration file stays: the tables hold spans of it.
+  state.Declarations = std::move(state.Loaded);
   const std::string path = state.BasePath + ".erm";
   if (!platform.FileExists(path)) {
     static constexpr Cp1251Literal kHead = u8"Файл \"";

@@ -15,11 +15,14 @@ namespace varnel {
 
 struct RunState {
   std::string BasePath;
-  LoadedFile Loaded;  // the file being scanned; the cursor points into it
+  LoadedFile Loaded;        // the file being scanned; the cursor points into it
+  LoadedFile Declarations;  // the declaration file, once the script is loaded
   SourceCursor Cursor;
-  SymbolTable<TVar> GlobalVariables;
-  SymbolTable<std::string> Constants;  // text cut at its first NUL byte
-  SymbolTable<TVar> LocalVariables;
+  // Spans of the declaration file: a variable's value text (kind byte and
+  // number), a constant's text cut at its first NUL byte.
+  SymbolTable GlobalVariables;
+  SymbolTable Constants;
+  SymbolTable LocalVariables;  // spans of the script
   std::unique_ptr<ReplacementFile> Replacement;  // where the output streams to
   OutputBuffer Output;
   bool CompactMode = false;

@@ -13,12 +13,13 @@ void ParseLocalDeclaration(RunState& state) {
   }
   const std::int32_t line = cursor.Line;  // every message names the line of the "~"
   ++cursor.Position;
-  std::string name = ReadVariableName(cursor, kScriptRules);
-  if (state.GlobalVariables.Lookup(name) != nullptr || state.LocalVariables.Lookup(name) != nullptr) {
+  const std::string_view name = ReadVariableName(cursor, kScriptRules);
+  SymbolTable& locals = state.LocalVariables;
+  if (state.GlobalVariables.Lookup(name) != nullptr || locals.Lookup(name) != nullptr) {
     DuplicateVariable(kScriptRules, name, line);
   }
-  TVar value = ReadVariableValue(cursor, kScriptRules, name, line);
-  state.LocalVariables.Add(std::move(name), std::move(value));
+  const std::string_view value = ReadVariableValue(cursor, kScriptRules, name, line);
+  locals.Add(locals.SpanOf(name), locals.SpanOf(value));
 }
 
 }  // namespace varnel

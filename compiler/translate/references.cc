@@ -32,13 +32,15 @@ std::string LineEndBroke(std::string_view tail) {
 
 }  // namespace
 
-void EmitVariable(OutputBuffer& output, const TVar& value, bool number_only, std::int32_t index) {
-  if (!number_only) output.EmitByte(static_cast<char>(value.Kind));
+void EmitVariable(OutputBuffer& output, std::string_view value, bool number_only, std::int32_t index) {
+  const std::string_view text = value.substr(1);  // the number exactly as declared
+  if (!number_only) output.EmitByte(value[0]);
   if (index == 0) {
-    output.Emit(value.Text);  // exactly as declared
+    output.Emit(text);
     return;
   }
-  const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.Number) +
+  // The declaration checked that the number parses.
+  const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInteger(text).value_or(0)) +
                                              static_cast<std::uint32_t>(index));
   output.Emit(FormatInt32(sum));
 }
@@ -78,16 +80,19 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
     index = *parsed;
     name = name.substr(0, open);  // the tail behind "]" goes too
   }
-  const TVar* value = state.LocalVariables.Lookup(name);
-  if (value == nullptr) value = state.GlobalVariables.Lookup(name);
-  if (value == nullptr) {
+  std::string_view value;
+  if (const TextSpan* local = state.LocalVariables.Lookup(name)) {
+    value = state.LocalVariables.View(*local);
+  } else if (const TextSpan* global = state.GlobalVariables.Lookup(name)) {
+    value = state.GlobalVariables.View(*global);
+  } else {
     static constexpr Cp1251Literal kHead = u8"Переменной $";
     static constexpr Cp1251Literal kTail = u8"$ не существует!";
     std::string& upper = state.Scratch;
     AssignUpperName(upper, name);
     ReferenceError(kErmPrefix, std::string(kHead.view()) + upper + std::string(kTail.view()), cursor);
   }
-  EmitVariable(state.Output, *value, sigil == '@', index);
+  EmitVariable(state.Output, value, sigil == '@', index);
 }
 
 void ExpandConstantReference(RunState& state) {
@@ -106,7 +111,7 @@ void ExpandConstantReference(RunState& state) {
     static constexpr Cp1251Literal kText = u8"Пустые константы запрещены!";
     ReferenceError(kTxtPrefix, kText, cursor);
   }
-  const std::string* text = state.Constants.Lookup(outcome.Text);
+  const TextSpan* text = state.Constants.Lookup(outcome.Text);
   if (text == nullptr) {
     // The one message without a file-kind prefix.
     static constexpr Cp1251Literal kHead = u8"Константы (";
@@ -115,7 +120,7 @@ void ExpandConstantReference(RunState& state) {
     AssignUpperName(upper, outcome.Text);
     ReferenceError({}, std::string(kHead.view()) + upper + std::string(kTail.view()), cursor);
   }
-  EmitConstant(state.Output, *text);
+  EmitConstant(state.Output, state.Constants.View(*text));
 }
 
 }  // namespace varnel

@@ -12,7 +12,8 @@ namespace varnel {
 void ExpandVariableReference(RunState& state, unsigned char sigil);
 void ExpandConstantReference(RunState& state);
 
-void EmitVariable(OutputBuffer& output, const TVar& value, bool number_only, std::int32_t index);
+// value is the variable's declared value text, kind byte first.
+void EmitVariable(OutputBuffer& output, std::string_view value, bool number_only, std::int32_t index);
 void EmitConstant(OutputBuffer& output, std::string_view text);
 
 }  // namespace varnel

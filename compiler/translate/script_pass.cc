@@ -53,6 +53,8 @@ void TranslateScript(RunState& state) {
   SourceCursor& cursor = state.Cursor;
   const char* const data = cursor.Data;
   const char* const end = data + cursor.Size;
+  // Script-local declarations are spans of the script.
+  state.LocalVariables.SetSource(data);
   while (cursor.Position < cursor.Size) {
     // Copy the run of plain bytes up to the next stop in one piece.
     const char* const start = data + cursor.Position;

@@ -53,6 +53,7 @@ inline std::uint64_t FoldedHash(std::string_view name) {
 // Whether two names are the same name: equal under the fixed case fold.
 inline bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;  // the usual case: the same spelling
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && FoldByte(static_cast<unsigned char>(a[i])) != FoldByte(static_cast<unsigned char>(b[i]))) {
       return false;

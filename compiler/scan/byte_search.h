@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace varnel {
 
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
@@ -19,24 +23,30 @@ inline ByteBlock LoadBlock(const char* p) {
 
 inline ByteBlock SplatByte(char b) { return ByteBlock{} + static_cast<unsigned char>(b); }
 
-// Index of the first byte of a comparison result that is set, or 16.
-inline std::size_t FirstSet(ByteBlock mask) {
-  std::uint64_t half[2];
-  std::memcpy(half, &mask, sizeof half);
-  // Little-endian byte order: the lowest set bit lies in the first set byte.
-  if (half[0] != 0) return static_cast<std::size_t>(__builtin_ctzll(half[0])) / 8;
-  if (half[1] != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(half[1])) / 8;
-  return 16;
+// One bit per byte of a comparison result, the first byte in bit 0.
+inline std::uint32_t BitsOf(ByteBlock mask) {
+#ifdef __SSE2__
+  __m128i block;
+  std::memcpy(&block, &mask, sizeof block);
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(block));
+#else
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= static_cast<std::uint32_t>(mask[i] & 1) << i;
+  return bits;
+#endif
 }
 
-// How many bytes of a comparison result are set.
-inline std::int32_t CountSet(ByteBlock mask) {
-  std::uint64_t half[2];
-  const ByteBlock ones = mask & SplatByte(1);
-  std::memcpy(half, &ones, sizeof half);
-  // Each byte is 0 or 1; one multiplication sums a half.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  return static_cast<std::int32_t>((half[0] * kOnes) >> 56) + static_cast<std::int32_t>((half[1] * kOnes) >> 56);
+// Index of the first set bit, or 16 when none is.
+inline std::size_t FirstSet(std::uint32_t bits) {
+  return bits == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(bits));
+}
+
+// How many bits are set. Few are, line ends among text; and without a
+// popcount instruction in the base x86-64 set, a loop beats the library call.
+inline std::int32_t CountSet(std::uint32_t bits) {
+  std::int32_t count = 0;
+  for (; bits != 0; bits &= bits - 1) ++count;
+  return count;
 }
 
 // The first byte in [p, end) that is a or b, or end.
@@ -44,7 +54,7 @@ inline const char* FindEither(const char* p, const char* end, char a, char b) {
   const ByteBlock first = SplatByte(a), second = SplatByte(b);
   for (; end - p >= 16; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
-    const std::size_t at = FirstSet((bytes == first) | (bytes == second));
+    const std::size_t at = FirstSet(BitsOf((bytes == first) | (bytes == second)));
     if (at != 16) return p + at;
   }
   while (p != end && *p != a && *p != b) ++p;

@@ -5,12 +5,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
 
 namespace varnel {
+
+// Most emits are a few bytes (a name's value, a short plain run): copied
+// inline with two overlapping moves instead of a call.
+inline void CopyBytes(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
 
 class OutputBuffer {
  public:
@@ -34,7 +55,7 @@ class OutputBuffer {
       EmitBeyondRoom(bytes);
       return;
     }
-    std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    CopyBytes(data_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
   // Hands the bytes held to the file, when streaming.

@@ -80,11 +80,13 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
     index = *parsed;
     name = name.substr(0, open);  // the tail behind "]" goes too
   }
+  // A name is in one table at most: a script-local declaration may not reuse
+  // a global name. Most references name globals, so they are looked for first.
   std::string_view value;
-  if (const TextSpan* local = state.LocalVariables.Lookup(name)) {
-    value = state.LocalVariables.View(*local);
-  } else if (const TextSpan* global = state.GlobalVariables.Lookup(name)) {
+  if (const TextSpan* global = state.GlobalVariables.Lookup(name)) {
     value = state.GlobalVariables.View(*global);
+  } else if (const TextSpan* local = state.LocalVariables.Lookup(name)) {
+    value = state.LocalVariables.View(*local);
   } else {
     static constexpr Cp1251Literal kHead = u8"Переменной $";
     static constexpr Cp1251Literal kTail = u8"$ не существует!";

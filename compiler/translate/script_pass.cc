@@ -10,13 +10,6 @@ namespace {
 
 constexpr char kGrave = '`';
 
-// Line ends among the first count bytes.
-std::int32_t CountLineEnds(const char* p, std::size_t count) {
-  std::int32_t lines = 0;
-  for (std::size_t i = 0; i < count; ++i) lines += p[i] == '\n';
-  return lines;
-}
-
 // The end of the run of plain bytes that starts at p: the first of the five
 // special bytes, or in compact mode also the first SPACE or LF, which
 // compaction drops. The line ends passed on the way are added to lines.
@@ -27,12 +20,14 @@ const char* EndOfPlainRun(const char* p, const char* end, bool compact, std::int
     const ByteBlock bytes = LoadBlock(p);
     ByteBlock stop = (bytes == dollar) | (bytes == at) | (bytes == paren) | (bytes == tilde) | (bytes == grave);
     if (compact) stop |= (bytes == space) | (bytes == lf);
-    const std::size_t first = FirstSet(stop);
-    if (first != 16) {
-      if (!compact) lines += CountLineEnds(p, first);
-      return p + first;
+    const std::uint32_t stops = BitsOf(stop);
+    const std::uint32_t line_ends = compact ? 0 : BitsOf(bytes == lf);
+    if (stops != 0) {
+      // Only the line ends before the stop.
+      lines += CountSet(line_ends & ((stops ^ (stops - 1)) >> 1));
+      return p + FirstSet(stops);
     }
-    if (!compact) lines += CountSet(bytes == lf);
+    lines += CountSet(line_ends);
   }
   for (; p != end; ++p) {
     const char b = *p;

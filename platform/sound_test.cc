@@ -96,6 +96,21 @@ TEST_F(Sound, EndsAtOnceWithoutADevice) {
   EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(wav));
 }
 
+TEST_F(Sound, EndsAtOnceWithoutTheLibraries) {
+  // This program links libsndfile itself: a lookup that fell back on the
+  // whole program would still find it and play.
+  const std::string wav = MakeWav("one.wav", SF_FORMAT_PCM_16, 1, 22050, 0.25);
+  const AlsaConfig alsa("file.conf", Path("capture.raw"));
+  const SoundLibraries cases[] = {
+      {.alsa = "libvarnel-no-such-library.so", .sndfile = "libsndfile.so.1"},
+      {.alsa = "libasound.so.2", .sndfile = "libvarnel-no-such-library.so"},
+  };
+  for (const SoundLibraries& libraries : cases) {
+    EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(wav, libraries)) << libraries.alsa << " " << libraries.sndfile;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("capture.raw")));
+}
+
 TEST_F(Sound, WaitsForASlowDevice) {
   // More than a pipe holds, taken by a reader that starts late: the call
   // returns only once the reader has had every sample.

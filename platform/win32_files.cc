@@ -10,6 +10,7 @@
 
 #include "platform/win32_files.h"
 #include "text/cp1251.h"
+#include "text/win32_wide.h"
 
 namespace varnel {
 
@@ -30,15 +31,6 @@ class Handle {
  private:
   HANDLE handle_;
 };
-
-std::wstring Widen(std::string_view bytes, UINT code_page) {
-  if (bytes.empty()) return {};
-  const int size = static_cast<int>(bytes.size());
-  const int length = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), length);
-  return wide;
-}
 
 // Writes all bytes; one WriteFile takes at most a DWORD's worth.
 bool WriteAll(HANDLE file, std::string_view bytes) {

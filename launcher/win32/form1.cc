@@ -11,6 +11,7 @@
 #include "launcher/texts.h"
 #include "launcher/win32/resource_ids.h"
 #include "launcher/win32/wide_text.h"
+#include "text/win32_wide.h"
 
 namespace varnel::launcher {
 
@@ -25,20 +26,20 @@ std::wstring CompilerPath() {
   std::vector<wchar_t> own(MAX_PATH);
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
-    if (length == 0) return WideFromUtf8(CompilerFileName(PathStyle::Windows));
+    if (length == 0) return Widen(CompilerFileName(PathStyle::Windows), CP_UTF8);
     if (length < own.size()) {
       own.resize(length);
       break;
     }
     own.resize(own.size() * 2);
   }
-  const std::string found = LocateCompiler(Utf8FromWide({own.data(), own.size()}), PathStyle::Windows,
+  const std::string found = LocateCompiler(Narrow({own.data(), own.size()}, CP_UTF8), PathStyle::Windows,
                                            [](const std::string& path) {
-                                             const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+                                             const DWORD attributes = GetFileAttributesW(Widen(path, CP_UTF8).c_str());
                                              return attributes != INVALID_FILE_ATTRIBUTES &&
                                                     !(attributes & FILE_ATTRIBUTE_DIRECTORY);
                                            });
-  return WideFromUtf8(found);
+  return Widen(found, CP_UTF8);
 }
 
 std::wstring WindowText(HWND window) {
@@ -112,7 +113,7 @@ void TForm1::CreateControls() {
   face.lfHeight = -MulDiv(8, dpi_, 72);  // 8 points
   face.lfWeight = FW_NORMAL;
   face.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(face.lfFaceName, WideFromUtf8(kFontFace).c_str(), LF_FACESIZE);
+  lstrcpynW(face.lfFaceName, Widen(kFontFace, CP_UTF8).c_str(), LF_FACESIZE);
   font_ = CreateFontIndirectW(&face);
 
   const auto make = [this](DWORD ex_style, const wchar_t* kind, const std::wstring& text, DWORD style, const Box& box,

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "launcher/win32/wide_text.h"
+#include "text/win32_wide.h"
 
 namespace {
 
-using varnel::launcher::Utf8FromWide;
+std::string Utf8(std::wstring_view text) { return varnel::Narrow(text, CP_UTF8); }
 
 // WM_GETTEXT, as GetWindowText does not read another process's controls.
 std::wstring Text(HWND window) {
@@ -51,7 +51,7 @@ std::string Describe(HWND form) {
   const auto line = [&out](const std::string& key, const std::string& value) { out += key + "=" + value + "\n"; };
   RECT client{};
   GetClientRect(form, &client);
-  line("caption", Utf8FromWide(Text(form)));
+  line("caption", Utf8(Text(form)));
   line("client", std::to_string(client.right) + "x" + std::to_string(client.bottom));
   const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
   std::string frame;
@@ -72,10 +72,10 @@ std::string Describe(HWND form) {
     GetWindowRect(child, &box);
     MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
     const bool tab = (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) != 0;
-    line("control", Utf8FromWide(ClassOf(child)) + " " + std::to_string(GetDlgCtrlID(child)) + " " +
+    line("control", Utf8(ClassOf(child)) + " " + std::to_string(GetDlgCtrlID(child)) + " " +
                         std::to_string(box.left) + "," + std::to_string(box.top) + "," +
                         std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top) +
-                        (tab ? " tab " : " - ") + "[" + Utf8FromWide(Text(child)) + "]");
+                        (tab ? " tab " : " - ") + "[" + Utf8(Text(child)) + "]");
   }
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
@@ -96,8 +96,8 @@ std::string Describe(HWND form) {
 int main() {
   wchar_t folder[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, folder);
-  std::string record = "command=" + Utf8FromWide(GetCommandLineW()) + "\n";
-  record += "folder=" + Utf8FromWide(folder) + "\n";
+  std::string record = "command=" + Utf8(GetCommandLineW()) + "\n";
+  record += "folder=" + Utf8(folder) + "\n";
   if (const HWND form = FindWindowW(L"TForm1", nullptr); form != nullptr) record += Describe(form);
 
   wchar_t own[MAX_PATH] = {};

@@ -1,7 +1,5 @@
 #include "launcher/win32/wide_text.h"
 
-#include <windows.h>
-
 #include "text/cp1251.h"
 
 namespace varnel::launcher {
@@ -11,24 +9,6 @@ std::wstring WideFromCp1251(std::string_view cp1251) {
   wide.reserve(cp1251.size());
   for (const char byte : cp1251) wide += static_cast<wchar_t>(Cp1251ToUnicode(static_cast<unsigned char>(byte)));
   return wide;
-}
-
-std::wstring WideFromUtf8(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Utf8FromWide(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-  return utf8;
 }
 
 }  // namespace varnel::launcher

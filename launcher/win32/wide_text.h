@@ -1,6 +1,6 @@
-// Texts for the wide Windows API: the launcher's Windows-1251 texts through
-// our own table, so they show alike under every system code page, and paths
-// between UTF-16 and the UTF-8 the launcher's core works in.
+// The launcher's Windows-1251 texts for the wide Windows API, through our own
+// table, so they show alike under every system code page. Paths go between
+// UTF-16 and the UTF-8 the launcher's core works in by text/win32_wide.h.
 #pragma once
 
 #include <string>
@@ -9,7 +9,5 @@
 namespace varnel::launcher {
 
 std::wstring WideFromCp1251(std::string_view cp1251);
-std::wstring WideFromUtf8(std::string_view utf8);
-std::string Utf8FromWide(std::wstring_view wide);
 
 }  // namespace varnel::launcher

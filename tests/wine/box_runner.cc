@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "text/win32_wide.h"
+
 namespace {
 
 constexpr wchar_t kCaption[] = L"Varnel 2B  version 1.0";
@@ -29,14 +31,7 @@ constexpr ULONGLONG kPatienceMs = 60000;
 constexpr int kTimedOut = 124;
 constexpr int kUnlikeTheCompilers = 125;
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(std::wstring_view text) { return varnel::Narrow(text, CP_UTF8); }
 
 // Raw bytes, so the pipe of the test receives UTF-8 whatever the console's
 // code page.

@@ -31,7 +31,7 @@ class MemoryPlatform final : public varnel::Platform {
     if (found == files.end()) return varnel::LoadStatus::OpenFailed;
     if (found->second.empty()) return varnel::LoadStatus::Empty;
     file.Size = static_cast<std::int32_t>(found->second.size());
-    file.Data = std::make_unique<char[]>(found->second.size());
+    file.Data.reset(new char[found->second.size()]);
     std::memcpy(file.Data.get(), found->second.data(), found->second.size());
     return varnel::LoadStatus::Ok;
   }

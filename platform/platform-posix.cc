@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix_files.h"
+#include "platform/posix_mapped_input.h"
 #include "platform/sound.h"
 #include "text/cp1251.h"
 
@@ -30,6 +31,7 @@ class PosixPlatform final : public Platform {
   std::vector<std::string> Arguments() override { return arguments_; }
   bool FileExists(const std::string& path) override { return PosixFileExists(path); }
   LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return PosixLoadFile(path, file); }
+  bool LoadedFileChanged(const LoadedFile& file) override { return MappedInputChanged(file.Data.get()); }
   bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
   WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
     return PosixReplaceFile(path, bytes);

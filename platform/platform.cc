@@ -22,6 +22,8 @@ class CollectedReplacement final : public ReplacementFile {
 
 }  // namespace
 
+bool Platform::LoadedFileChanged(const LoadedFile&) { return false; }
+
 std::unique_ptr<ReplacementFile> Platform::BeginReplacement(const std::string& path) {
   return std::make_unique<CollectedReplacement>(*this, path);
 }

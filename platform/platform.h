@@ -20,8 +20,22 @@ enum class PathStyle {
   Windows,  // "\", "/" and ":" separate
 };
 
+// Frees the bytes of a loaded file: with delete[], or through Unmap when
+// the platform mapped the file instead of reading it.
+struct FileBytesRelease {
+  void (*Unmap)(char* data, std::size_t size) = nullptr;
+  std::size_t MappedSize = 0;
+  void operator()(char* data) const {
+    if (Unmap != nullptr) {
+      Unmap(data, MappedSize);
+    } else {
+      delete[] data;
+    }
+  }
+};
+
 struct LoadedFile {
-  std::unique_ptr<char[]> Data;
+  std::unique_ptr<char[], FileBytesRelease> Data;
   std::int32_t Size = 0;
 };
 
@@ -63,6 +77,10 @@ class Platform {
 
   // Reads the whole file with one request into a block of exactly its size.
   virtual LoadStatus LoadFile(const std::string& path, LoadedFile& file) = 0;
+
+  // Whether a loaded file changed under the run, so that what was read of it
+  // cannot be trusted.
+  virtual bool LoadedFileChanged(const LoadedFile& file);
 
   // True when both paths name one existing file (links and other spellings
   // included).

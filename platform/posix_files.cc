@@ -1,5 +1,7 @@
 #include "platform/posix_files.h"
 
+#include "platform/posix_mapped_input.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -137,9 +139,17 @@ LoadStatus PosixLoadFile(const std::string& path, LoadedFile& file) {
   if (info.st_size == 0) return LoadStatus::Empty;
   if (info.st_size > INT32_MAX) return LoadStatus::ReadFailed;  // sizes are signed 32-bit counts
   const auto size = static_cast<std::size_t>(info.st_size);
-  file.Data = std::make_unique_for_overwrite<char[]>(size);
-  AdviseLargeBlock(file.Data.get(), size);
   file.Size = static_cast<std::int32_t>(size);
+  // A large file is mapped: reading it would first fill as much fresh memory.
+  constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  if (size >= kMapFrom) {
+    if (char* mapped = MapInput(fd.get(), size)) {
+      file.Data = std::unique_ptr<char[], FileBytesRelease>(mapped, FileBytesRelease{UnmapInput, size});
+      return LoadStatus::Ok;
+    }
+  }
+  file.Data.reset(new char[size]);
+  AdviseLargeBlock(file.Data.get(), size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = read(fd.get(), file.Data.get() + done, size - done);

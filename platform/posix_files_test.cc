@@ -1,6 +1,7 @@
 // The POSIX file functions on real files, alone and inside whole runs where
 // the file changes between the existence test and the read.
 #include "platform/posix_files.h"
+#include "platform/posix_mapped_input.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -162,6 +163,56 @@ TEST(PosixFiles, InputChangedAfterTheExistenceTest) {
     EXPECT_EQ(c.message.empty() ? 0 : 1, status) << c.message;
     EXPECT_EQ(c.message, platform.shown.empty() ? "" : platform.shown.back().Bytes());
     EXPECT_EQ(c.output.empty() ? "old output" : c.output, folder.Read("quest.erm")) << c.message;
+  }
+}
+
+// A large input is mapped; another program shortens it right after the load.
+class ShorteningPlatform final : public Platform {
+ public:
+  explicit ShorteningPlatform(std::string path) : path_(std::move(path)) {}
+  std::vector<Message> shown;
+
+  PathStyle Style() const override { return PathStyle::Posix; }
+  std::vector<std::string> Arguments() override { return {"quest.erm"}; }
+  bool FileExists(const std::string& path) override { return PosixFileExists(path); }
+  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override {
+    const LoadStatus status = PosixLoadFile(path, file);
+    if (path == path_) std::filesystem::resize_file(path, 3);
+    return status;
+  }
+  bool LoadedFileChanged(const LoadedFile& file) override { return MappedInputChanged(file.Data.get()); }
+  bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
+  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
+    return PosixReplaceFile(path, bytes);
+  }
+  void ShowMessage(const Message& message) override { shown.push_back(message); }
+  void PlaySound(const std::string&) override {}
+
+ private:
+  std::string path_;
+};
+
+TEST(PosixFiles, MappedInputShortenedUnderTheRun) {
+  const std::string mebibyte(1 << 20, 'x');
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {"quest.txt", W(u8"Возникла ошибка при загрузке файла (quest.txt).")},
+      {"quest.erm", W(u8"Возникла ошибка при загрузке файла (quest.erm).")},
+  };
+  for (const auto& c : cases) {
+    Folder folder;
+    // Both long enough to be mapped; the lost pages read as zeros, which
+    // would end either pass with a message of its own.
+    folder.Write("src/quest.txt", "X = v1\r\n;" + mebibyte + "\r\nY = v2");
+    folder.Write("src/quest.erm", "$X$" + mebibyte + "$Y$");
+    folder.Write("quest.erm", "old output");
+    ShorteningPlatform platform(c.path);
+    EXPECT_EQ(1, RunCompiler(platform));
+    ASSERT_EQ(1u, platform.shown.size());
+    EXPECT_EQ(c.message, platform.shown.back().Bytes());
+    EXPECT_EQ("old output", folder.Read("quest.erm"));
+    EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
   }
 }
 

@@ -102,7 +102,7 @@ LoadStatus Win32LoadFile(const std::string& path, LoadedFile& file) {
   // Sizes are signed 32-bit counts: 2 GiB or more is refused.
   if (high != 0 || low > static_cast<DWORD>(INT32_MAX)) return LoadStatus::ReadFailed;
   if (low == 0) return LoadStatus::Empty;
-  file.Data = std::make_unique_for_overwrite<char[]>(low);
+  file.Data.reset(new char[low]);
   file.Size = static_cast<std::int32_t>(low);
   DWORD got = 0;
   if (!ReadFile(handle.get(), file.Data.get(), low, &got, nullptr) || got < low) return LoadStatus::ReadFailed;

@@ -19,7 +19,7 @@ LoadStatus FakePlatform::LoadFile(const std::string& path, LoadedFile& file) {
   if (found == files.end()) return LoadStatus::OpenFailed;
   if (found->second.empty()) return LoadStatus::Empty;
   file.Size = static_cast<std::int32_t>(found->second.size());
-  file.Data = std::make_unique<char[]>(found->second.size());
+  file.Data.reset(new char[found->second.size()]);
   std::memcpy(file.Data.get(), found->second.data(), found->second.size());
   return LoadStatus::Ok;
 }

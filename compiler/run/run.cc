@@ -15,6 +15,22 @@ namespace {
 // Small enough to stay in the cache between the pass and the write.
 constexpr std::size_t kOutputPieceSize = std::size_t{256} << 10;
 
+[[noreturn]] void ReadError(const std::string& path) {
+  static constexpr Cp1251Literal kHead = u8"Возникла ошибка при загрузке файла (";
+  FatalError(Message(kHead).Path(path).Text(")."));
+}
+
+// Another program may shorten an input under the run; what was read of it
+// then is not the author's text, and no output or message may come of it.
+void CheckInputsUnchanged(const RunState& state, Platform& platform) {
+  const bool script_loaded = state.Declarations.Data != nullptr;
+  if (platform.LoadedFileChanged(state.Declarations) ||
+      (!script_loaded && platform.LoadedFileChanged(state.Loaded))) {
+    ReadError(state.BasePath + ".txt");
+  }
+  if (script_loaded && platform.LoadedFileChanged(state.Loaded)) ReadError(state.BasePath + ".erm");
+}
+
 void LoadWhole(RunState& state, Platform& platform, const std::string& path) {
   state.Loaded = LoadedFile{};
   switch (platform.LoadFile(path, state.Loaded)) {
@@ -29,10 +45,8 @@ void LoadWhole(RunState& state, Platform& platform, const std::string& path) {
       static constexpr Cp1251Literal kText = u8"Указанный файл пуст!";
       FatalError(Message(kText));
     }
-    case LoadStatus::ReadFailed: {
-      static constexpr Cp1251Literal kHead = u8"Возникла ошибка при загрузке файла (";
-      FatalError(Message(kHead).Path(path).Text(")."));
-    }
+    case LoadStatus::ReadFailed:
+      ReadError(path);
   }
   InitCursor(state.Cursor, state.Loaded.Data.get(), state.Loaded.Size, kLF);
 }
@@ -81,6 +95,7 @@ void WriteOutputScript(RunState& state, Platform& platform) {
         u8").\r\nЗапустите компилятор из подпапки, чтобы не затереть исходный скрипт.";
     FatalError(Message(kHead).Path(path).Text(kTail));
   }
+  CheckInputsUnchanged(state, platform);
   state.Loaded = LoadedFile{};
   state.Output.Flush();
   switch (state.Replacement->Commit()) {
@@ -98,10 +113,15 @@ void WriteOutputScript(RunState& state, Platform& platform) {
 }
 
 void CompileFiles(RunState& state, Platform& platform) {
-  LoadDeclarationFile(state, platform);
-  ParseDeclarations(state);
-  LoadScriptFile(state, platform);
-  TranslateScript(state);
+  try {
+    LoadDeclarationFile(state, platform);
+    ParseDeclarations(state);
+    LoadScriptFile(state, platform);
+    TranslateScript(state);
+  } catch (const CompileError&) {
+    CheckInputsUnchanged(state, platform);  // its message comes first
+    throw;
+  }
   WriteOutputScript(state, platform);
 }
 

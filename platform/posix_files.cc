@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -204,21 +205,25 @@ class PosixReplacement final : public ReplacementFile {
   PosixReplacement& operator=(const PosixReplacement&) = delete;
 
   void Write(std::string_view bytes) override {
-    if (status_ != WriteStatus::Ok) return;
-    if (!WriteAll(fd_, bytes)) {
-      status_ = WriteStatus::WriteFailed;
-      return;
-    }
-    written_ += bytes.size();
+    while (status_ == WriteStatus::Ok && !bytes.empty()) {
+      // A long piece goes in parts, so the disk can start on each meanwhile.
+      const std::size_t part = std::min(bytes.size(), kStartWritebackEvery);
+      if (!WriteAll(fd_, bytes.substr(0, part))) {
+        status_ = WriteStatus::WriteFailed;
+        return;
+      }
+      bytes.remove_prefix(part);
+      written_ += part;
 #ifdef SYNC_FILE_RANGE_WRITE
-    // Start the disk early on what is written so far, so the pass and the
-    // disk work side by side and the flush at the end has little left.
-    if (written_ - started_ >= kStartWritebackEvery) {
-      sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
-                      SYNC_FILE_RANGE_WRITE);
-      started_ = written_;
-    }
+      // Start the disk early on what is written so far, so the pass and the
+      // disk work side by side and the flush at the end has little left.
+      if (written_ - started_ >= kStartWritebackEvery) {
+        sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                        SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+      }
 #endif
+    }
   }
 
   WriteStatus Commit() override {

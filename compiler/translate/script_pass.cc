@@ -9,6 +9,7 @@ namespace varnel {
 namespace {
 
 constexpr char kGrave = '`';
+constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
 
 // The end of the run of plain bytes that starts at p: the first of the five
 // special bytes, or in compact mode also the first SPACE or LF, which
@@ -52,12 +53,15 @@ void TranslateScript(RunState& state) {
   state.LocalVariables.SetSource(data);
   while (cursor.Position < cursor.Size) {
     // Copy the run of plain bytes up to the next stop in one piece.
+    // A long run goes on in parts, so its first bytes are on their way to
+    // the disk while the rest is still searched.
     const char* const start = data + cursor.Position;
-    const char* const stop = EndOfPlainRun(start, end, state.CompactMode, cursor.Line);
+    const char* const limit = end - start > kLongestRun ? start + kLongestRun : end;
+    const char* const stop = EndOfPlainRun(start, limit, state.CompactMode, cursor.Line);
     if (stop != start) {
       state.Output.Emit(std::string_view(start, static_cast<std::size_t>(stop - start)));
       cursor.Position = static_cast<std::int32_t>(stop - data);
-      if (stop == end) break;
+      if (stop == limit) continue;
     }
     switch (*stop) {
       case '$':

@@ -20,7 +20,7 @@ namespace varnel {
 
 // Hash of the folded name; names that fold alike hash alike. Eight bytes at
 // a time, as every reference in a script hashes its name.
-inline std::uint64_t FoldedHash(std::string_view name) {
+[[gnu::always_inline]] inline std::uint64_t FoldedHash(std::string_view name) {
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
   const std::size_t n = name.size();
   std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ n;
@@ -50,10 +50,22 @@ inline std::uint64_t FoldedHash(std::string_view name) {
   return hash ^ (hash >> 29);
 }
 
+// Whether n bytes at a and b are equal; names are short, so mostly two
+// overlapping word compares instead of a call.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  const auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  if (n >= 8 && n <= 16) return word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
+  return std::memcmp(a, b, n) == 0;
+}
+
 // Whether two names are the same name: equal under the fixed case fold.
 inline bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;  // the usual case: the same spelling
+  if (SameBytes(a.data(), b.data(), a.size())) return true;  // the usual case: the same spelling
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && FoldByte(static_cast<unsigned char>(a[i])) != FoldByte(static_cast<unsigned char>(b[i]))) {
       return false;

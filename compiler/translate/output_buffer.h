@@ -28,6 +28,11 @@ inline void CopyBytes(char* to, const char* from, std::size_t n) {
     std::memcpy(&tail, from + n - 4, 4);
     std::memcpy(to, &head, 4);
     std::memcpy(to + n - 4, &tail, 4);
+  } else if (n >= 1 && n < 4) {
+    // One to three bytes: first, middle and last cover them all.
+    to[0] = from[0];
+    to[n >> 1] = from[n >> 1];
+    to[n - 1] = from[n - 1];
   } else {
     std::memcpy(to, from, n);
   }

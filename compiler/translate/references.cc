@@ -14,10 +14,33 @@ namespace {
 
 // ReadUntil with the closing byte as stop set and LF as error set: the same
 // outcome, but a vector search, as every reference of a script comes here.
-ReadOutcome ReadReferenceName(SourceCursor& cursor, char closing) {
+// The same search notes the first "[" of the name, for an index.
+ReadOutcome ReadReferenceName(SourceCursor& cursor, char closing, const char** bracket) {
   const char* const begin = cursor.Data + cursor.Position;
   const char* const end = cursor.Data + cursor.Size;
-  const char* const stop = FindEither(begin, end, closing, '\n');
+  const ByteBlock closing_bytes = SplatByte(closing), lf = SplatByte('\n'), open = SplatByte('[');
+  *bracket = nullptr;
+  const char* p = begin;
+  const char* stop = end;
+  for (; end - p >= 16; p += 16) {
+    const ByteBlock bytes = LoadBlock(p);
+    const std::uint32_t stops = BitsOf((bytes == closing_bytes) | (bytes == lf));
+    if (*bracket == nullptr) {
+      // Only a "[" before the stop belongs to the name.
+      const std::uint32_t opens = BitsOf(bytes == open) & (stops == 0 ? 0xFFFFu : (stops ^ (stops - 1)) >> 1);
+      if (opens != 0) *bracket = p + FirstSet(opens);
+    }
+    if (stops != 0) {
+      stop = p + FirstSet(stops);
+      break;
+    }
+  }
+  if (stop == end) {
+    for (; p != end && *p != closing && *p != '\n'; ++p) {
+      if (*p == '[' && *bracket == nullptr) *bracket = p;
+    }
+    stop = p;
+  }
   cursor.Position = static_cast<std::int32_t>(stop - cursor.Data);
   if (stop == end) return {};
   if (*stop == '\n') return {ReadKind::ForbiddenByte, kLF, {}};
@@ -50,7 +73,8 @@ void EmitConstant(OutputBuffer& output, std::string_view text) { output.Emit(tex
 void ExpandVariableReference(RunState& state, unsigned char sigil) {
   SourceCursor& cursor = state.Cursor;
   ++cursor.Position;
-  const ReadOutcome outcome = ReadReferenceName(cursor, static_cast<char>(sigil));
+  const char* bracket = nullptr;
+  const ReadOutcome outcome = ReadReferenceName(cursor, static_cast<char>(sigil), &bracket);
   if (outcome.Kind == ReadKind::EndOfData) {
     static constexpr Cp1251Literal kText = u8"Неожиданный конец переменной!";
     ReferenceError(kErmPrefix, kText, cursor);
@@ -67,7 +91,8 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
     ReferenceError(kErmPrefix, kText, cursor);
   }
   std::int32_t index = 0;
-  if (const std::size_t open = name.find('['); open != std::string_view::npos) {
+  if (bracket != nullptr) {
+    const auto open = static_cast<std::size_t>(bracket - name.data());
     const std::size_t close = name.find(']');  // the first "]" anywhere
     if (close == std::string_view::npos) {
       static constexpr Cp1251Literal kText = u8"Отсутствует закрывающая скобка индекса переменной!";
@@ -100,7 +125,8 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
 void ExpandConstantReference(RunState& state) {
   SourceCursor& cursor = state.Cursor;
   ++cursor.Position;
-  const ReadOutcome outcome = ReadReferenceName(cursor, ')');
+  const char* bracket = nullptr;  // no index in a constant's name
+  const ReadOutcome outcome = ReadReferenceName(cursor, ')', &bracket);
   if (outcome.Kind == ReadKind::EndOfData) {
     static constexpr Cp1251Literal kText = u8"Неожиданный конец константы!";
     ReferenceError(kTxtPrefix, kText, cursor);

@@ -26,7 +26,6 @@ struct RunState {
   std::unique_ptr<ReplacementFile> Replacement;  // where the output streams to
   OutputBuffer Output;
   bool CompactMode = false;
-  std::string Scratch;  // reused for reference names, so a reference allocates nothing
 };
 
 }  // namespace varnel

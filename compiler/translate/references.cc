@@ -8,8 +8,19 @@ namespace varnel {
 
 namespace {
 
-[[noreturn]] void ReferenceError(std::string_view prefix, std::string_view text, const SourceCursor& cursor) {
+// The errors live apart from the hot path, which then keeps fewer registers.
+[[noreturn, gnu::cold, gnu::noinline]] void ReferenceError(std::string_view prefix, std::string_view text,
+                                                          const SourceCursor& cursor) {
   FatalError(Message(prefix).Text(text).Text(LineSuffix(cursor)));
+}
+
+// "head NAME tail", the name upper-cased.
+[[noreturn, gnu::cold, gnu::noinline]] void UnknownName(std::string_view prefix, std::string_view head,
+                                                       std::string_view name, std::string_view tail,
+                                                       const SourceCursor& cursor) {
+  std::string upper;
+  AssignUpperName(upper, name);
+  ReferenceError(prefix, std::string(head) + upper + std::string(tail), cursor);
 }
 
 // ReadUntil with the closing byte as stop set and LF as error set: the same
@@ -48,9 +59,10 @@ ReadOutcome ReadReferenceName(SourceCursor& cursor, char closing, const char** b
   return {ReadKind::Text, 0, {begin, static_cast<std::size_t>(stop - begin)}};
 }
 
-std::string LineEndBroke(std::string_view tail) {
+[[noreturn, gnu::cold, gnu::noinline]] void LineEndBroke(std::string_view prefix, std::string_view tail,
+                                                        const SourceCursor& cursor) {
   static constexpr Cp1251Literal kHead = u8"Некорректный символ ";
-  return std::string(kHead.view()) + ShownByte(kLF, ByteSet{kLF}) + std::string(tail);
+  ReferenceError(prefix, std::string(kHead.view()) + ShownByte(kLF, ByteSet{kLF}) + std::string(tail), cursor);
 }
 
 }  // namespace
@@ -81,7 +93,7 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
   }
   if (outcome.Kind == ReadKind::ForbiddenByte) {
     static constexpr Cp1251Literal kTail = u8" прервал переменную!";
-    ReferenceError(kErmPrefix, LineEndBroke(kTail), cursor);
+    LineEndBroke(kErmPrefix, kTail, cursor);
   }
   // Lookups fold case themselves, so the name is looked up as written; it is
   // upper-cased only for a message.
@@ -115,9 +127,7 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
   } else {
     static constexpr Cp1251Literal kHead = u8"Переменной $";
     static constexpr Cp1251Literal kTail = u8"$ не существует!";
-    std::string& upper = state.Scratch;
-    AssignUpperName(upper, name);
-    ReferenceError(kErmPrefix, std::string(kHead.view()) + upper + std::string(kTail.view()), cursor);
+    UnknownName(kErmPrefix, kHead, name, kTail, cursor);
   }
   EmitVariable(state.Output, value, sigil == '@', index);
 }
@@ -133,7 +143,7 @@ void ExpandConstantReference(RunState& state) {
   }
   if (outcome.Kind == ReadKind::ForbiddenByte) {
     static constexpr Cp1251Literal kTail = u8" прервал константу!";
-    ReferenceError(kTxtPrefix, LineEndBroke(kTail), cursor);
+    LineEndBroke(kTxtPrefix, kTail, cursor);
   }
   if (outcome.Text.empty()) {
     static constexpr Cp1251Literal kText = u8"Пустые константы запрещены!";
@@ -144,9 +154,7 @@ void ExpandConstantReference(RunState& state) {
     // The one message without a file-kind prefix.
     static constexpr Cp1251Literal kHead = u8"Константы (";
     static constexpr Cp1251Literal kTail = u8") не существует!";
-    std::string& upper = state.Scratch;
-    AssignUpperName(upper, outcome.Text);
-    ReferenceError({}, std::string(kHead.view()) + upper + std::string(kTail.view()), cursor);
+    UnknownName({}, kHead, outcome.Text, kTail, cursor);
   }
   EmitConstant(state.Output, state.Constants.View(*text));
 }

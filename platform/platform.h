@@ -75,7 +75,8 @@ class Platform {
   // True for an existing path that is not a directory.
   virtual bool FileExists(const std::string& path) = 0;
 
-  // Reads the whole file with one request into a block of exactly its size.
+  // Makes the whole file readable in memory, Size bytes: read with one
+  // request into a block of exactly its size, or mapped.
   virtual LoadStatus LoadFile(const std::string& path, LoadedFile& file) = 0;
 
   // Whether a loaded file changed under the run, so that what was read of it

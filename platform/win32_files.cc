@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/win32_files.h"
@@ -59,6 +60,53 @@ HANDLE CreateTemporaryBeside(const std::wstring& target, std::wstring& temp) {
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
+}
+
+// The process number in a name of ours, ".varnel-PID-N.tmp"; 0 for any
+// other name.
+DWORD ProcessOfTemporary(const std::wstring& name) {
+  constexpr std::wstring_view kPrefix = L".varnel-", kSuffix = L".tmp";
+  if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
+      name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+    return 0;
+  }
+  const std::wstring_view middle(name.data() + kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  const std::size_t dash = middle.find(L'-');
+  if (dash == 0 || dash == std::wstring_view::npos || dash + 1 == middle.size() || dash > 10) return 0;
+  std::uint64_t process = 0;
+  for (std::size_t i = 0; i < middle.size(); ++i) {
+    if (i == dash) continue;
+    if (middle[i] < L'0' || middle[i] > L'9') return 0;
+    if (i < dash) process = process * 10 + static_cast<std::uint64_t>(middle[i] - L'0');
+  }
+  return process > 0xFFFFFFFFu ? 0 : static_cast<DWORD>(process);
+}
+
+// Whether the process is known to be gone; one that cannot be asked about
+// counts as running.
+bool ProcessIsGone(DWORD process) {
+  const HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(handle, &code) && code != STILL_ACTIVE;
+  CloseHandle(handle);
+  return ended;
+}
+
+// Removes the temporary files that runs killed while writing left in dir:
+// only names of ours whose process is gone. A file that is still open (a
+// running compiler holds its own unshared) cannot be deleted anyway.
+void RemoveStaleTemporaries(const std::wstring& dir) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((dir + L".varnel-*.tmp").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    const std::wstring name = entry.cFileName;
+    const DWORD process = ProcessOfTemporary(name);
+    if (process != 0 && ProcessIsGone(process)) DeleteFileW((dir + name).c_str());
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
 }
 
 bool IsHeldByAnother(DWORD error) {
@@ -131,6 +179,7 @@ class Win32Replacement final : public ReplacementFile {
       status_ = WriteStatus::CreateFailed;
       return;
     }
+    RemoveStaleTemporaries(DirectoryOf(target_));
     file_ = CreateTemporaryBeside(target_, temp_);
     if (file_ == INVALID_HANDLE_VALUE) status_ = WriteStatus::CreateFailed;
   }

@@ -178,6 +178,21 @@ TEST_F(Win32Files, StreamsPiecesAndDropsAnUncommittedFile) {
   EXPECT_EQ((std::vector<std::string>{"quest.erm"}), List());
 }
 
+TEST_F(Win32Files, RemovesOnlyTemporariesOfRunsThatAreGone) {
+  Write("quest.erm", "old");
+  const std::string running = ".varnel-" + std::to_string(GetCurrentProcessId()) + "-3.tmp";
+  const std::vector<std::string> kept = {".varnel-0-0.tmp", ".varnel-4000000-0.tmp.bak", ".varnel-4000000.tmp",
+                                         ".varnel-4x-0.tmp", running};
+  Write(".varnel-4000000-0.tmp", "left by a killed run");  // no such process
+  for (const std::string& name : kept) Write(name, "not to be removed");
+  EXPECT_EQ(WriteStatus::Ok, Win32ReplaceFile(At("quest.erm"), "new"));
+  EXPECT_EQ("new", Read("quest.erm"));
+  std::vector<std::string> expected = kept;
+  expected.push_back("quest.erm");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, List());
+}
+
 TEST_F(Win32Files, WaitsBrieflyForAProgramHoldingTheOutput) {
   Write("quest.erm", "old");
   const HANDLE holder = Hold("quest.erm", GENERIC_READ, 0);

@@ -234,7 +234,7 @@ std::wstring MessageForBox(const Message& message, unsigned path_code_page) {
       text += Widen(piece.Bytes, path_code_page);
     } else {
       // Our own table, so 0x98 reads as on Linux, whatever the system has.
-      for (const char c : piece.Bytes) text += static_cast<wchar_t>(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+      text += WidenCp1251(piece.Bytes);
     }
   }
   return text;

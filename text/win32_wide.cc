@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "text/cp1251.h"
+
 namespace varnel {
 
 std::wstring Widen(std::string_view bytes, unsigned code_page) {
@@ -20,6 +22,13 @@ std::string Narrow(std::wstring_view text, unsigned code_page) {
   std::string bytes(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(code_page, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
   return bytes;
+}
+
+std::wstring WidenCp1251(std::string_view cp1251) {
+  std::wstring wide;
+  wide.reserve(cp1251.size());
+  for (const char byte : cp1251) wide += static_cast<wchar_t>(Cp1251ToUnicode(static_cast<unsigned char>(byte)));
+  return wide;
 }
 
 }  // namespace varnel

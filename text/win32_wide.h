@@ -12,4 +12,9 @@ namespace varnel {
 std::wstring Widen(std::string_view bytes, unsigned code_page);
 std::string Narrow(std::wstring_view text, unsigned code_page);
 
+// Our own Windows-1251 texts through our own table, not the system's, so
+// they read alike under every system code page (0x98, which has no
+// character, as U+FFFD).
+std::wstring WidenCp1251(std::string_view cp1251);
+
 }  // namespace varnel

@@ -10,7 +10,6 @@
 #include "launcher/layout.h"
 #include "launcher/texts.h"
 #include "launcher/win32/resource_ids.h"
-#include "launcher/win32/wide_text.h"
 #include "text/win32_wide.h"
 
 namespace varnel::launcher {
@@ -100,7 +99,7 @@ bool TForm1::Show(int show_command) {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
-  Form1 = CreateWindowExW(0, kClassName, WideFromCp1251(kFormCaption).c_str(), kFormStyle, left, top, width, height,
+  Form1 = CreateWindowExW(0, kClassName, WidenCp1251(kFormCaption).c_str(), kFormStyle, left, top, width, height,
                           nullptr, nullptr, instance_, this);
   if (Form1 == nullptr) return false;
   ShowWindow(Form1, show_command);
@@ -125,10 +124,10 @@ void TForm1::CreateControls() {
     return control;
   };
   // Created in tab order; the label takes no focus.
-  Label1 = make(0, L"STATIC", WideFromCp1251(kLabelText), SS_LEFT | SS_NOPREFIX, kLabel1, VARNEL_ID_LABEL1);
+  Label1 = make(0, L"STATIC", WidenCp1251(kLabelText), SS_LEFT | SS_NOPREFIX, kLabel1, VARNEL_ID_LABEL1);
   Edit1 = make(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kEdit1, VARNEL_ID_EDIT1);
-  Button1 = make(0, L"BUTTON", WideFromCp1251(kBrowseText), WS_TABSTOP | BS_PUSHBUTTON, kButton1, VARNEL_ID_BUTTON1);
-  BitBtn1 = make(0, L"BUTTON", WideFromCp1251(kCompileText), WS_TABSTOP | BS_DEFPUSHBUTTON, kBitBtn1,
+  Button1 = make(0, L"BUTTON", WidenCp1251(kBrowseText), WS_TABSTOP | BS_PUSHBUTTON, kButton1, VARNEL_ID_BUTTON1);
+  BitBtn1 = make(0, L"BUTTON", WidenCp1251(kCompileText), WS_TABSTOP | BS_DEFPUSHBUTTON, kBitBtn1,
                  VARNEL_ID_BITBTN1);
   SendMessageW(Edit1, EM_SETLIMITTEXT, 0, 0);  // any length
   // The label sizes itself to its text, as it does with its design font.
@@ -250,8 +249,8 @@ LRESULT TForm1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void TForm1::Button1Click() {
-  const std::wstring filter = WideFromCp1251(kFilterName) + std::wstring(L"\0*.ERM;*.TXT\0", 13);
-  const std::wstring title = WideFromCp1251(kDialogTitle);
+  const std::wstring filter = WidenCp1251(kFilterName) + std::wstring(L"\0*.ERM;*.TXT\0", 13);
+  const std::wstring title = WidenCp1251(kDialogTitle);
   std::vector<wchar_t> name(32768, L'\0');
   chosen_.copy(name.data(), std::min(chosen_.size(), name.size() - 1));
 

@@ -12,7 +12,6 @@
 
 #include "platform/platform.h"
 #include "platform/posix_files.h"
-#include "platform/posix_mapped_input.h"
 #include "platform/sound.h"
 #include "text/cp1251.h"
 
@@ -20,25 +19,14 @@ namespace varnel {
 
 namespace {
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public PosixFilesPlatform {
  public:
   PosixPlatform(int argc, char** argv) {
     if (argc > 0 && argv[0] != nullptr) program_ = argv[0];
     for (int i = 1; i < argc && argv[i] != nullptr && argv[i][0] != '\0'; ++i) arguments_.emplace_back(argv[i]);
   }
 
-  PathStyle Style() const override { return PathStyle::Posix; }
   std::vector<std::string> Arguments() override { return arguments_; }
-  bool FileExists(const std::string& path) override { return PosixFileExists(path); }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return PosixLoadFile(path, file); }
-  bool LoadedFileChanged(const LoadedFile& file) override { return MappedInputChanged(file.Data.get()); }
-  bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
-  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
-    return PosixReplaceFile(path, bytes);
-  }
-  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
-    return PosixBeginReplacement(path);
-  }
 
   void ShowMessage(const Message& message) override {
     const std::string text = MessageForTerminal(message);

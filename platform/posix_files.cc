@@ -252,6 +252,8 @@ class PosixReplacement final : public ReplacementFile {
 
 }  // namespace
 
+bool PosixFilesPlatform::LoadedFileChanged(const LoadedFile& file) { return MappedInputChanged(file.Data.get()); }
+
 std::unique_ptr<ReplacementFile> PosixBeginReplacement(const std::string& path) {
   return std::make_unique<PosixReplacement>(path);
 }

@@ -15,6 +15,23 @@ bool PosixSameFile(const std::string& a, const std::string& b);
 WriteStatus PosixReplaceFile(const std::string& path, std::string_view bytes);
 std::unique_ptr<ReplacementFile> PosixBeginReplacement(const std::string& path);
 
+// The POSIX file operations as a platform: the system's platform adds the
+// command line, the terminal and the sound, tests stand-ins of their own.
+class PosixFilesPlatform : public Platform {
+ public:
+  PathStyle Style() const override { return PathStyle::Posix; }
+  bool FileExists(const std::string& path) override { return PosixFileExists(path); }
+  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return PosixLoadFile(path, file); }
+  bool LoadedFileChanged(const LoadedFile& file) override;
+  bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
+  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
+    return PosixReplaceFile(path, bytes);
+  }
+  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
+    return PosixBeginReplacement(path);
+  }
+};
+
 // A message as the terminal shows it: UTF-8, CR LF as LF, cut at NUL, one
 // closing LF.
 std::string MessageForTerminal(const Message& message);

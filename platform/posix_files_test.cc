@@ -89,26 +89,18 @@ TEST(PosixLoadFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
 }
 
 // The real file functions, messages kept for the test.
-class PosixFilesPlatform : public Platform {
+class QuietPlatform : public PosixFilesPlatform {
  public:
   std::vector<Message> shown;
 
-  PathStyle Style() const override { return PathStyle::Posix; }
   std::vector<std::string> Arguments() override { return {"quest.erm"}; }
-  bool FileExists(const std::string& path) override { return PosixFileExists(path); }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return PosixLoadFile(path, file); }
-  bool LoadedFileChanged(const LoadedFile& file) override { return MappedInputChanged(file.Data.get()); }
-  bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
-  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
-    return PosixReplaceFile(path, bytes);
-  }
   void ShowMessage(const Message& message) override { shown.push_back(message); }
   void PlaySound(const std::string&) override {}
 };
 
 // With a change made to the file system right after the existence test of
 // one path: the moment a file can vanish or be swapped.
-class RacingPlatform final : public PosixFilesPlatform {
+class RacingPlatform final : public QuietPlatform {
  public:
   RacingPlatform(std::string path, std::function<void()> change) : path_(std::move(path)), change_(change) {}
 
@@ -175,7 +167,7 @@ TEST(PosixFiles, InputChangedAfterTheExistenceTest) {
 }
 
 // A large input is mapped; another program shortens it right after the load.
-class ShorteningPlatform final : public PosixFilesPlatform {
+class ShorteningPlatform final : public QuietPlatform {
  public:
   explicit ShorteningPlatform(std::string path) : path_(std::move(path)) {}
 

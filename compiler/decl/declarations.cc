@@ -32,19 +32,13 @@ void ConstantDeclaration(RunState& state) {
     ConstantError(kEmpty, cursor);
   }
   const std::string_view name = name_outcome.Text;  // not trimmed: "( A )" keeps its spaces
-  // Messages show the name upper-cased.
-  const auto shown_name = [name] {
-    std::string upper;
-    AssignUpperName(upper, name);
-    return upper;
-  };
   if (state.Constants.Lookup(name) != nullptr) {
     static constexpr Cp1251Literal kHead = u8"Константа (";
     static constexpr Cp1251Literal kTail = u8") уже была объявлена ранее!";
-    ConstantError(std::string(kHead.view()) + shown_name() + std::string(kTail.view()), cursor);
+    ConstantError(std::string(kHead.view()) + UpperNameOf(name) + std::string(kTail.view()), cursor);
   }
 
-  const auto named_end = [&] { return std::string(kUnexpectedEnd.view()) + " (" + shown_name() + ") !"; };
+  const auto named_end = [&] { return std::string(kUnexpectedEnd.view()) + " (" + UpperNameOf(name) + ") !"; };
   const auto expect = [&](std::string_view token, bool named) {
     const SeekResult result = SeekToken(cursor, ByteSet{kSpace}, token, true);
     if (result == kSeekEnd) ConstantError(named ? named_end() : std::string(kUnexpectedEnd.view()) + "!", cursor);

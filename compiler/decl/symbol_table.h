@@ -90,7 +90,6 @@ class SymbolTable {
 
   // The loaded file whose bytes the spans count from. Sizes are below 2 GiB.
   void SetSource(const char* source) { source_ = source; }
-  const char* source() const { return source_; }
 
   // The span of text, which lies in the source.
   TextSpan SpanOf(std::string_view text) const {

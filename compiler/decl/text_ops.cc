@@ -19,10 +19,10 @@ void UpperName(std::string& text) {
   for (char& c : text) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
 }
 
-void AssignUpperName(std::string& name, std::string_view text) {
-  name.resize(text.size());
-  char* out = name.data();
-  for (const char c : text) *out++ = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+std::string UpperNameOf(std::string_view text) {
+  std::string name(text);
+  UpperName(name);
+  return name;
 }
 
 std::string StripCR(std::string_view text) {

@@ -38,8 +38,8 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 
 // Upper-cases a-z, the small Cyrillic letters 224..255 and small yo, in place.
 void UpperName(std::string& text);
-// name = text, upper-cased as UpperName does, in one pass.
-void AssignUpperName(std::string& name, std::string_view text);
+// A copy of text, upper-cased as UpperName does: names as messages show them.
+std::string UpperNameOf(std::string_view text);
 inline constexpr std::array<unsigned char, 256> kUpperTable = detail::MakeUpperTable();
 inline unsigned char UpperByte(unsigned char b) { return kUpperTable[b]; }
 

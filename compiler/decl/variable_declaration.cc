@@ -11,16 +11,6 @@ const VariableDeclarationRules kDeclarationFileRules{
     {kCR, kLF, '$', '@'}, {kCR, kLF}, {kCR, kLF, ';'}, kTxtPrefix.view()};
 const VariableDeclarationRules kScriptRules{{kLF, '$', '@'}, {kLF}, {kLF, ';'}, kErmPrefix.view()};
 
-namespace {
-
-std::string Upper(std::string_view name) {
-  std::string upper;
-  AssignUpperName(upper, name);
-  return upper;
-}
-
-}  // namespace
-
 std::string_view ReadVariableName(SourceCursor& cursor, const VariableDeclarationRules& rules) {
   const ReadOutcome outcome = ReadUntil(cursor, ByteSet{'='}, rules.NameErrors);
   if (outcome.Kind == ReadKind::EndOfData) {
@@ -44,14 +34,14 @@ std::string_view ReadVariableName(SourceCursor& cursor, const VariableDeclaratio
 void DuplicateVariable(const VariableDeclarationRules& rules, std::string_view name, std::int32_t line) {
   static constexpr Cp1251Literal kHead = u8"Переменная $";
   static constexpr Cp1251Literal kTail = u8"$ уже была объявлена ранее!";
-  FatalError(Message(rules.Prefix).Text(kHead).Text(Upper(name)).Text(kTail).Text(LineSuffix(line)));
+  FatalError(Message(rules.Prefix).Text(kHead).Text(UpperNameOf(name)).Text(kTail).Text(LineSuffix(line)));
 }
 
 std::string_view ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules, std::string_view name,
                        std::int32_t declaration_line) {
   if (cursor.AtEnd()) {
     static constexpr Cp1251Literal kHead = u8"Неожиданный конец объявления переменной $";
-    FatalError(Message(rules.Prefix).Text(kHead).Text(Upper(name)).Text("$ !").Text(LineSuffix(cursor)));
+    FatalError(Message(rules.Prefix).Text(kHead).Text(UpperNameOf(name)).Text("$ !").Text(LineSuffix(cursor)));
   }
   const std::int32_t start = cursor.Position;
   const ReadOutcome outcome = ReadUntil(cursor, rules.ValueStops, ByteSet{});
@@ -63,7 +53,7 @@ std::string_view ReadVariableValue(SourceCursor& cursor, const VariableDeclarati
   if (ParseTypedValue(value).Kind == 0) {
     static constexpr Cp1251Literal kHead = u8"Некорректное значение переменной $";
     FatalError(
-        Message(rules.Prefix).Text(kHead).Text(Upper(name)).Text("$ !").Text(LineSuffix(declaration_line)));
+        Message(rules.Prefix).Text(kHead).Text(UpperNameOf(name)).Text("$ !").Text(LineSuffix(declaration_line)));
   }
   return value;
 }

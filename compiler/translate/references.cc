@@ -18,9 +18,7 @@ namespace {
 [[noreturn, gnu::cold, gnu::noinline]] void UnknownName(std::string_view prefix, std::string_view head,
                                                        std::string_view name, std::string_view tail,
                                                        const SourceCursor& cursor) {
-  std::string upper;
-  AssignUpperName(upper, name);
-  ReferenceError(prefix, std::string(head) + upper + std::string(tail), cursor);
+  ReferenceError(prefix, std::string(head) + UpperNameOf(name) + std::string(tail), cursor);
 }
 
 // ReadUntil with the closing byte as stop set and LF as error set: the same

@@ -212,6 +212,29 @@ function cases.CompileOnSaveFromConfiguration()
   check_compiled(wait_message('the compile on save'))
 end
 
+-- The lines editors/neovim gives to authors: plain :edit, Varnel_LS from PATH.
+function cases.ShippedConfiguration()
+  vim.env.PATH = vim.fn.fnamemodify(H.server, ':h') .. ':' .. vim.env.PATH
+  vim.cmd('luafile ' .. vim.fn.fnameescape(H.source_dir .. '/editors/neovim/varnel.lua'))
+  vim.cmd('edit quest.txt')
+  local txt = vim.api.nvim_get_current_buf()
+  vim.cmd('edit quest.erm')
+  local erm = vim.api.nvim_get_current_buf()
+  for _, buffer in ipairs({ txt, erm }) do
+    H.equal('cp1251', vim.bo[buffer].fileencoding, 'encoding of ' .. vim.api.nvim_buf_get_name(buffer))
+    H.equal('dos', vim.bo[buffer].fileformat, 'line ends of ' .. vim.api.nvim_buf_get_name(buffer))
+  end
+  H.equal('erm', vim.bo[erm].filetype, 'file type of quest.erm')
+  H.equal('Сэр Гавейн', H.lines(txt)[2]:match("'(.*)'"), 'the constant as read')
+  H.wait('Varnel_LS to attach to both files', function()
+    return vim.tbl_count(vim.lsp.buf_get_clients(txt)) == 1 and vim.tbl_count(vim.lsp.buf_get_clients(erm)) == 1
+  end)
+  H.client = vim.lsp.buf_get_clients(erm)[next(vim.lsp.buf_get_clients(erm))]
+  H.check(vim.lsp.buf_get_clients(txt)[H.client.id], 'two clients for the pair')
+  H.set_line(erm, 7, '!!VR$NOPE$:S1;')
+  check_error(wait_for_diagnostic(erm, 'in quest.erm'), 7, 'Переменной $NOPE$ не существует!')
+end
+
 return function(harness)
   H = harness
   return cases

@@ -9,6 +9,8 @@ local server = os.getenv('VARNEL_LS')
 local case_name = os.getenv('VARNEL_CASE')
 
 H.wait_ms = 10000
+H.server = server
+H.source_dir = vim.fn.fnamemodify(here, ':h:h')
 
 function H.fail(format, ...)
   error(string.format(format, ...), 0)

@@ -1,0 +1,40 @@
+// The editor speaks UTF-8; the compiler reads Windows-1251. Texts cross here,
+// one character to one byte, so a byte offset of the compiler is a character
+// count of the editor's text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel {
+
+// A character of the editor's text that Windows-1251 cannot hold; the
+// compiler sees kForeignByte in its place.
+struct ForeignChar {
+  std::int32_t Offset = 0;
+  char32_t Code = 0;
+};
+inline constexpr char kForeignByte = '?';
+
+struct Cp1251Text {
+  std::string Bytes;
+  std::vector<ForeignChar> Foreign;  // by offset
+};
+
+// Valid UTF-8 in, as the JSON parser leaves every string.
+Cp1251Text EditorTextToCp1251(std::string_view utf8);
+
+// A file as it lies on disk: its bytes are already the compiler's.
+inline Cp1251Text DiskText(std::string bytes) { return {std::move(bytes), {}}; }
+
+// Every malformed sequence (overlong forms and surrogates included) becomes
+// U+FFFD; valid text comes back unchanged.
+std::string ReplaceInvalidUtf8(std::string_view bytes);
+
+// The number of bytes UTF-8 needs for a code point.
+inline int Utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
+void AppendUtf8(std::string& out, char32_t code);
+
+}  // namespace varnel

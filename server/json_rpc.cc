@@ -1,0 +1,83 @@
+#include "server/json_rpc.h"
+
+#include "server/edge_text.h"
+
+namespace varnel {
+
+std::string SerializeJson(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json ResultResponse(const Json& id, Json result) {
+  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+}
+
+Json ErrorResponse(const Json& id, int code, const std::string& message) {
+  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+std::optional<Json> JsonRpcDispatcher::Handle(std::string_view body) {
+  Json message;
+  try {
+    // A client's bytes that are not UTF-8 are replaced, so one bad byte in a
+    // document costs a character, not the message.
+    message = Json::parse(ReplaceInvalidUtf8(body));
+  } catch (const Json::exception& error) {
+    Log(std::string("parse error: ") + error.what());
+    return ErrorResponse(nullptr, rpc_error::kParseError, "Parse error");
+  }
+  return Dispatch(message);
+}
+
+std::optional<Json> JsonRpcDispatcher::Dispatch(const Json& message) {
+  if (!message.is_object()) return ErrorResponse(nullptr, rpc_error::kInvalidRequest, "Invalid Request");
+  const auto id_entry = message.find("id");
+  const bool has_id = id_entry != message.end();
+  const Json id = has_id ? *id_entry : Json(nullptr);
+  if (has_id && !id.is_string() && !id.is_number_integer() && !id.is_null()) {
+    return ErrorResponse(nullptr, rpc_error::kInvalidRequest, "Invalid Request");
+  }
+  const auto method_entry = message.find("method");
+  if (method_entry == message.end()) {
+    // A response to something the server asked; it asks nothing it waits for.
+    if (has_id && (message.contains("result") || message.contains("error"))) return std::nullopt;
+    return ErrorResponse(id, rpc_error::kInvalidRequest, "Invalid Request");
+  }
+  if (!method_entry->is_string()) return ErrorResponse(id, rpc_error::kInvalidRequest, "Invalid Request");
+  const std::string& method = method_entry->get_ref<const std::string&>();
+  const auto params_entry = message.find("params");
+  const Json params = params_entry != message.end() ? *params_entry : Json::object();
+
+  try {
+    if (!has_id) {
+      const auto handler = notifications_.find(method);
+      if (handler == notifications_.end()) return std::nullopt;  // unknown notifications are ignored
+      if (gate_) gate_(method, false);
+      handler->second(params);
+      return std::nullopt;
+    }
+    const auto handler = requests_.find(method);
+    if (handler == requests_.end()) {
+      return ErrorResponse(id, rpc_error::kMethodNotFound, "Method not found: " + method);
+    }
+    if (gate_) gate_(method, true);
+    return ResultResponse(id, handler->second(params));
+  } catch (const RpcError& error) {
+    if (!has_id) {
+      Log(method + ": " + error.what());
+      return std::nullopt;
+    }
+    return ErrorResponse(id, error.Code, error.what());
+  } catch (const Json::exception& error) {
+    // A field of the wrong type or missing.
+    Log(method + ": " + error.what());
+    if (!has_id) return std::nullopt;
+    return ErrorResponse(id, rpc_error::kInvalidParams, std::string("Invalid params: ") + error.what());
+  } catch (const std::exception& error) {
+    Log(method + ": " + error.what());
+    if (!has_id) return std::nullopt;
+    return ErrorResponse(id, rpc_error::kInternalError, std::string("Internal error: ") + error.what());
+  }
+}
+
+}  // namespace varnel

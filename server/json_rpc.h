@@ -1,0 +1,74 @@
+// Routes a JSON-RPC message to the handler of its method and makes the
+// response: a handler's RpcError becomes an error response, any other
+// exception an internal error, so nothing a client sends ends the server.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace varnel {
+
+using Json = nlohmann::json;
+
+namespace rpc_error {
+inline constexpr int kParseError = -32700;
+inline constexpr int kInvalidRequest = -32600;
+inline constexpr int kMethodNotFound = -32601;
+inline constexpr int kInvalidParams = -32602;
+inline constexpr int kInternalError = -32603;
+inline constexpr int kServerNotInitialized = -32002;
+inline constexpr int kRequestFailed = -32803;
+}  // namespace rpc_error
+
+struct RpcError : std::runtime_error {
+  RpcError(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
+  int Code;
+};
+
+// Text for the wire: invalid UTF-8 that slipped into a string is replaced,
+// never an exception.
+std::string SerializeJson(const Json& value);
+
+class JsonRpcDispatcher {
+ public:
+  using RequestHandler = std::function<Json(const Json& params)>;
+  using NotificationHandler = std::function<void(const Json& params)>;
+
+  void OnRequest(const std::string& method, RequestHandler handler) { requests_[method] = std::move(handler); }
+  void OnNotification(const std::string& method, NotificationHandler handler) {
+    notifications_[method] = std::move(handler);
+  }
+
+  // Called before every handler with the method's name; an RpcError it
+  // throws is the answer (for a notification: the message is dropped).
+  void SetGate(std::function<void(const std::string& method, bool is_request)> gate) { gate_ = std::move(gate); }
+
+  // The response to send for one message body, if any. Errors of
+  // notifications are told through the log.
+  std::optional<Json> Handle(std::string_view body);
+
+  void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+
+ private:
+  std::optional<Json> Dispatch(const Json& message);
+  void Log(const std::string& text) const {
+    if (log_) log_(text);
+  }
+
+  std::map<std::string, RequestHandler, std::less<>> requests_;
+  std::map<std::string, NotificationHandler, std::less<>> notifications_;
+  std::function<void(const std::string&, bool)> gate_;
+  std::function<void(const std::string&)> log_;
+};
+
+// The response envelopes.
+Json ResultResponse(const Json& id, Json result);
+Json ErrorResponse(const Json& id, int code, const std::string& message);
+
+}  // namespace varnel

@@ -1,0 +1,89 @@
+#include "server/json_rpc.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace varnel {
+namespace {
+
+struct Dispatcher {
+  JsonRpcDispatcher rpc;
+  std::vector<std::string> notes;  // notifications met, and the log
+
+  Dispatcher() {
+    rpc.OnRequest("echo", [](const Json& params) { return params; });
+    rpc.OnRequest("fail", [](const Json&) -> Json { throw RpcError(rpc_error::kRequestFailed, "Нельзя"); });
+    rpc.OnRequest("crash", [](const Json&) -> Json { throw std::runtime_error("boom"); });
+    rpc.OnRequest("field", [](const Json& params) { return Json(params.at("n").get<int>() + 1); });
+    rpc.OnNotification("note", [this](const Json& params) { notes.push_back("note " + params.dump()); });
+    rpc.OnNotification("bad", [](const Json& params) { (void)params.at("missing"); });
+    rpc.SetLog([this](const std::string& text) { notes.push_back("log"); (void)text; });
+  }
+  std::string Handle(std::string_view body) {
+    const std::optional<Json> response = rpc.Handle(body);
+    return response ? SerializeJson(*response) : "<none>";
+  }
+};
+
+TEST(JsonRpcDispatcher, AnswersEveryRequest) {
+  const struct {
+    std::string_view body, response;
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":1,"method":"echo","params":{"a":[1]}})", R"({"id":1,"jsonrpc":"2.0","result":{"a":[1]}})"},
+      {R"({"jsonrpc":"2.0","id":"s","method":"echo"})", R"({"id":"s","jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":2,"method":"nothing"})",
+       R"({"error":{"code":-32601,"message":"Method not found: nothing"},"id":2,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":3,"method":"fail"})",
+       "{\"error\":{\"code\":-32803,\"message\":\"\xD0\x9D\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xB7\xD1\x8F\"},\"id\":3,\"jsonrpc\":\"2.0\"}"},
+      {R"({"jsonrpc":"2.0","id":4,"method":"crash"})",
+       R"({"error":{"code":-32603,"message":"Internal error: boom"},"id":4,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":5,"method":"field","params":{"n":"x"}})",
+       R"({"error":{"code":-32602,"message":"Invalid params: [json.exception.type_error.302] type must be number, but is string"},"id":5,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":6,"method":"field","params":{"n":6}})", R"({"id":6,"jsonrpc":"2.0","result":7})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.response, Dispatcher().Handle(c.body)) << c.body;
+}
+
+TEST(JsonRpcDispatcher, RefusesWhatIsNotARequest) {
+  const struct {
+    std::string_view body, response;
+  } cases[] = {
+      {"{", R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"},
+      {"", R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"},
+      {"[1]", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})"},
+      {"7", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"id":1})", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":1,"jsonrpc":"2.0"})"},
+      {R"({"id":1,"method":5})", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":1,"jsonrpc":"2.0"})"},
+      {R"({"id":{},"method":"echo"})", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})"},
+      // A response from the client to the server is taken silently.
+      {R"({"jsonrpc":"2.0","id":9,"result":null})", "<none>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.response, Dispatcher().Handle(c.body)) << c.body;
+}
+
+TEST(JsonRpcDispatcher, RunsNotificationsAndNeverAnswersThem) {
+  Dispatcher d;
+  EXPECT_EQ("<none>", d.Handle(R"({"jsonrpc":"2.0","method":"note","params":[1]})"));
+  EXPECT_EQ("<none>", d.Handle(R"({"jsonrpc":"2.0","method":"$/unknown"})"));
+  EXPECT_EQ("<none>", d.Handle(R"({"jsonrpc":"2.0","method":"bad"})"));
+  EXPECT_EQ((std::vector<std::string>{"note [1]", "log"}), d.notes);
+}
+
+TEST(JsonRpcDispatcher, ReplacesInvalidUtf8InsteadOfRefusing) {
+  EXPECT_EQ("{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":\"a\xEF\xBF\xBD\"}",
+            Dispatcher().Handle("{\"id\":1,\"method\":\"echo\",\"params\":\"a\xFF\"}"));
+}
+
+TEST(JsonRpcDispatcher, TheGateMayRefuseARequest) {
+  Dispatcher d;
+  d.rpc.SetGate([](const std::string& method, bool is_request) {
+    if (is_request && method != "echo") throw RpcError(rpc_error::kServerNotInitialized, "not yet");
+  });
+  EXPECT_EQ(R"({"error":{"code":-32002,"message":"not yet"},"id":1,"jsonrpc":"2.0"})",
+            d.Handle(R"({"id":1,"method":"field","params":{"n":1}})"));
+  EXPECT_EQ(R"({"id":1,"jsonrpc":"2.0","result":2})", d.Handle(R"({"id":1,"method":"echo","params":2})"));
+}
+
+}  // namespace
+}  // namespace varnel

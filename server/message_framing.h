@@ -1,0 +1,38 @@
+// Cuts the byte stream from the client into messages by their
+// "Content-Length" header. A broken header is reported and skipped: the
+// splitter then looks for the next "Content-Length:" and goes on from there.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// A body larger than this is refused: no client sends one, and taking it on
+// trust would let one header make the server hold any amount of memory.
+inline constexpr std::size_t kMaxMessageBody = std::size_t{64} << 20;
+
+class MessageSplitter {
+ public:
+  void Append(std::string_view bytes) { buffer_.append(bytes); }
+
+  // The next whole message body, or nothing until more bytes arrive. A bad
+  // header is skipped and described in error (English, for the log); the
+  // caller reports it and calls again.
+  std::optional<std::string> Next(std::string& error);
+
+  // Bytes held that are not yet part of a whole message.
+  std::size_t Pending() const { return buffer_.size() - start_; }
+
+ private:
+  std::optional<std::string> Refuse(std::string& error, std::string text, std::size_t skip_to);
+  void Compact();
+
+  std::string buffer_;
+  std::size_t start_ = 0;  // bytes before it are consumed
+  bool resync_ = false;    // after a bad header: skip to the next "Content-Length:"
+};
+
+}  // namespace varnel

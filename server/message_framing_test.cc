@@ -1,0 +1,109 @@
+#include "server/message_framing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace varnel {
+namespace {
+
+// Everything the splitter makes of a stream: bodies as they are, errors in
+// square brackets.
+std::vector<std::string> Split(const std::vector<std::string_view>& pieces) {
+  MessageSplitter splitter;
+  std::vector<std::string> out;
+  for (const std::string_view piece : pieces) {
+    splitter.Append(piece);
+    std::string error;
+    for (;;) {
+      std::optional<std::string> message = splitter.Next(error);
+      if (message) {
+        out.push_back(*message);
+      } else if (!error.empty()) {
+        out.push_back("[" + error + "]");
+      } else {
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(MessageSplitter, CutsMessagesByTheirLength) {
+  const struct {
+    std::vector<std::string_view> pieces;
+    Strings expected;
+  } cases[] = {
+      {{"Content-Length: 2\r\n\r\n{}"}, {"{}"}},
+      {{"Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]"}, {"{}", "[1]"}},
+      // Byte by byte, and a header split anywhere.
+      {{"Content-Len", "gth: 2\r", "\n\r", "\n{", "}"}, {"{}"}},
+      // Other headers, any order and case, blanks around the value, bare LF.
+      {{"Content-Type: application/vscode-jsonrpc; charset=utf-8\r\ncontent-length:  3 \r\n\r\nabc"}, {"abc"}},
+      {{"Content-Length: 1\n\nx"}, {"x"}},
+      {{"Content-Length: 0\r\n\r\n"}, {""}},
+      // The body may hold anything, header-like text included.
+      {{"Content-Length: 21\r\n\r\nContent-Length: 9\r\n\r\n"}, {"Content-Length: 9\r\n\r\n"}},
+      // Incomplete: nothing yet.
+      {{"Content-Length: 5\r\n\r\nabc"}, {}},
+      {{"Content-Length: 5\r\n"}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, Split(c.pieces)) << c.pieces.front();
+}
+
+TEST(MessageSplitter, RefusesABadHeaderAndResyncs) {
+  const struct {
+    std::string_view stream;
+    Strings expected;
+  } cases[] = {
+      {"Content-Type: x\r\n\r\n{\"a\":1}Content-Length: 2\r\n\r\n{}", {"[message without Content-Length; skipped]", "{}"}},
+      {"Content-Length: 2x\r\n\r\nabContent-Length: 1\r\n\r\nz", {"[malformed Content-Length; message skipped]", "z"}},
+      {"Content-Length: -1\r\n\r\nContent-Length: 1\r\n\r\nz", {"[malformed Content-Length; message skipped]", "z"}},
+      {"Content-Length:\r\n\r\nContent-Length: 1\r\n\r\nz", {"[malformed Content-Length; message skipped]", "z"}},
+      {"Content-Length: 1\r\nContent-Length: 1\r\n\r\nzContent-Length: 1\r\n\r\ny",
+       {"[malformed Content-Length; message skipped]", "y"}},
+      {"Content-Length: 67108865\r\n\r\n{}Content-Length: 1\r\n\r\nz",
+       {"[Content-Length over 67108864 bytes; message skipped]", "z"}},
+      {"Content-Length: 99999999999999999999999999\r\n\r\nContent-Length: 1\r\n\r\nz",
+       {"[Content-Length over 67108864 bytes; message skipped]", "z"}},
+      // Garbage before a header is a header without a length.
+      {"garbage\r\n\r\nContent-Length: 1\r\n\r\nz", {"[message without Content-Length; skipped]", "z"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, Split({c.stream})) << c.stream;
+}
+
+TEST(MessageSplitter, TakesTheLargestAllowedLength) {
+  MessageSplitter splitter;
+  splitter.Append("Content-Length: 67108864\r\n\r\n");
+  std::string error;
+  EXPECT_FALSE(splitter.Next(error));
+  EXPECT_EQ("", error);
+  splitter.Append(std::string(kMaxMessageBody, 'x'));
+  const std::optional<std::string> message = splitter.Next(error);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(kMaxMessageBody, message->size());
+  EXPECT_EQ(0u, splitter.Pending());
+}
+
+TEST(MessageSplitter, HoldsLittleOfAnEndlessHeaderOrSkippedBody) {
+  MessageSplitter splitter;
+  std::string error;
+  splitter.Append(std::string(100000, 'h'));
+  EXPECT_FALSE(splitter.Next(error));
+  EXPECT_EQ("header without its end in 8192 bytes; skipped", error);
+  for (int i = 0; i < 50; ++i) {
+    splitter.Append(std::string(100000, 'h'));
+    EXPECT_FALSE(splitter.Next(error));
+  }
+  EXPECT_LT(splitter.Pending(), 16u);
+  // A name split between two pieces is still found.
+  splitter.Append("Content-Le");
+  EXPECT_FALSE(splitter.Next(error));
+  splitter.Append("ngth: 1\r\n\r\nq");
+  EXPECT_EQ("q", splitter.Next(error).value_or("<none>"));
+}
+
+}  // namespace
+}  // namespace varnel

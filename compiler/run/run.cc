@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <new>
+#include <string_view>
 
 #include "compiler/decl/declarations.h"
 #include "compiler/run/fatal_error.h"
@@ -31,6 +32,17 @@ void CheckInputsUnchanged(const RunState& state, Platform& platform) {
   if (script_loaded && platform.LoadedFileChanged(state.Loaded)) ReadError(state.BasePath + ".erm");
 }
 
+// Notepad saves UTF-8 with a byte-order mark; read as Windows-1251 the mark
+// would join the first name of the declarations or land before ZVSE in the
+// output, where the game drops the whole script without a word.
+void RefuseUtf8(const LoadedFile& file, const std::string& path) {
+  if (file.Size < 3 || std::string_view(file.Data.get(), 3) != "\xEF\xBB\xBF") return;
+  static constexpr Cp1251Literal kHead = u8"Файл (";
+  static constexpr Cp1251Literal kTail =
+      u8") сохранён в кодировке UTF-8.\r\nСохраните его в кодировке Windows-1251 (ANSI).";
+  FatalError(Message(kHead).Path(path).Text(kTail));
+}
+
 void LoadWhole(RunState& state, Platform& platform, const std::string& path) {
   state.Loaded = LoadedFile{};
   switch (platform.LoadFile(path, state.Loaded)) {
@@ -48,6 +60,7 @@ void LoadWhole(RunState& state, Platform& platform, const std::string& path) {
     case LoadStatus::ReadFailed:
       ReadError(path);
   }
+  RefuseUtf8(state.Loaded, path);
   InitCursor(state.Cursor, state.Loaded.Data.get(), state.Loaded.Size, kLF);
 }
 

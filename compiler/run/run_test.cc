@@ -59,6 +59,16 @@ TEST(RunCompiler, FileErrors) {
        {{"quest.txt", "X = v1"}, {"quest.erm", "x"}},
        {{"quest.erm", LoadStatus::ReadFailed}},
        W(u8"Возникла ошибка при загрузке файла (quest.erm).")},
+      // A byte-order mark is refused before anything is parsed, the
+      // declaration file's first.
+      {{"quest"},
+       {{"quest.txt", "\xEF\xBB\xBFX = "}, {"quest.erm", "\xEF\xBB\xBFx"}},
+       {},
+       W(u8"Файл (quest.txt) сохранён в кодировке UTF-8.\r\nСохраните его в кодировке Windows-1251 (ANSI).")},
+      {{"quest"},
+       {{"quest.txt", "X = v1"}, {"quest.erm", "\xEF\xBB\xBF"}},
+       {},
+       W(u8"Файл (quest.erm) сохранён в кодировке UTF-8.\r\nСохраните его в кодировке Windows-1251 (ANSI).")},
       // The declarations are parsed before the script file is looked for.
       {{"quest"}, {{"quest.txt", "X = "}}, {}, W(u8"| Ошибка в *.TXT файле |\r\nНекорректное значение переменной $X$ !\r\nОшибка в строке №1")},
   };
@@ -74,6 +84,19 @@ TEST(RunCompiler, FileErrors) {
     EXPECT_TRUE(run.platform.sounds.empty());
     EXPECT_TRUE(run.platform.written.empty());
     EXPECT_EQ("old output", run.platform.files["../quest.erm"]);
+  }
+}
+
+TEST(RunCompiler, ReadsMarkLikeBytesElsewhereAsText) {
+  // The mark's bytes are the letters "п»ї" too: only the whole mark at the
+  // very start of a file is refused.
+  for (const std::string script : {"\xEF\xBB", "\xEF\xBBx", "x\xEF\xBB\xBF"}) {
+    FakeRun run;
+    run.platform.arguments = {"quest"};
+    run.platform.files = {{"quest.txt", ";\xEF\xBB\xBF"}, {"quest.erm", script}};
+    run.Go();
+    EXPECT_EQ("", run.Message());
+    EXPECT_EQ(script, run.platform.files["../quest.erm"]);
   }
 }
 

@@ -79,6 +79,24 @@ TEST(Compiler, ReportsFailuresAndKeepsTheOldOutput) {
   }
 }
 
+// What Notepad saves as "UTF-8": the byte-order mark first.
+TEST(Compiler, RefusesFilesSavedAsUtf8) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    std::string declarations, script, message;
+  } cases[] = {
+      {mark + W("ЗОЛОТО = v1"), mark + "ZVSE\n", "Файл (quest.txt) сохранён в кодировке UTF-8.\n"},
+      {W("ЗОЛОТО = v1"), mark + "ZVSE\n", "Файл (quest.erm) сохранён в кодировке UTF-8.\n"},
+  };
+  for (const auto& c : cases) {
+    Quest quest(c.declarations, c.script);
+    const Outcome outcome = quest.Compile();
+    EXPECT_EQ(c.message + "Сохраните его в кодировке Windows-1251 (ANSI).\n", outcome.message);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(kOld, quest.Read("quest.erm"));
+  }
+}
+
 TEST(Compiler, ReportsAMissingScriptAfterTheDeclarations) {
   Sandbox box;
   box.Write("src/quest.txt", "X = v1");

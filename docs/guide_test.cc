@@ -1,8 +1,8 @@
 // The guides cannot drift from the program: every example block of both
 // guides is compared with its file under docs/examples, every example is
-// compiled and its output or message compared with its expected file, and
+// compiled and its output or message compared with its expected file,
 // every message text of the compiler must appear in the guides' messages
-// section.
+// section, and every link inside a guide finds its heading.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +187,51 @@ TEST(Guide, ListsEveryMessage) {
     for (const std::string& piece : pieces) {
       EXPECT_NE(std::string::npos, section.find(piece)) << guide << " lacks the message text \"" << piece << "\"";
     }
+  }
+}
+
+// The anchor a heading gets where the guides are read (GitHub, pandoc's
+// gfm): lower case, letters, digits, blanks, "-" and "_" kept, blanks made
+// "-"; the same anchor again gets "-1", "-2". Worked out in Windows-1251,
+// where every Cyrillic letter is one byte.
+std::string Anchor(const std::string& heading) {
+  std::string anchor;
+  for (const char c : Utf8ToCp1251(heading)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ') {
+      anchor += '-';
+    } else if (byte == '-' || byte == '_' || (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+               byte >= 0xE0 || byte == 0xB8) {  // а..я, ё
+      anchor += c;
+    } else if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDF)) {
+      anchor += static_cast<char>(byte + 0x20);
+    } else if (byte == 0xA8) {  // Ё
+      anchor += '\xB8';
+    }
+  }
+  return anchor;
+}
+
+TEST(Guide, LinksFindTheirHeadings) {
+  static const std::regex kLink(R"(\]\(#([^)]+)\))");
+  for (const char* guide : kGuides) {
+    const std::string text = ReadBytes(kSource / "docs" / guide);
+    std::map<std::string, int> anchors;
+    std::istringstream lines(text);
+    bool fenced = false;
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos && line.compare(first, 3, "```") == 0) fenced = !fenced;
+      if (fenced || line.rfind("#", 0) != 0) continue;
+      const std::string anchor = Anchor(line.substr(line.find_first_not_of('#') + 1));
+      const int seen = anchors[anchor]++;
+      if (seen > 0) anchors[anchor + "-" + std::to_string(seen)]++;
+    }
+    int links = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), kLink), end; it != end; ++it, ++links) {
+      EXPECT_EQ(1u, anchors.count(Utf8ToCp1251((*it)[1].str()))) << guide << " links to #" << (*it)[1];
+    }
+    EXPECT_GT(links, 10) << guide;
   }
 }
 

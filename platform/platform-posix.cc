@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix_files.h"
+#include "platform/signals-posix.h"
 #include "platform/sound.h"
 #include "text/cp1251.h"
 
@@ -19,9 +20,22 @@ namespace varnel {
 
 namespace {
 
+// A standard descriptor the caller left closed is opened on /dev/null, so no
+// file of the run takes its number and nothing meant for the terminal (a
+// message, a library's complaint) is written into a file.
+void KeepStandardDescriptorsOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) close(null);  // opens take the lowest free number
+  }
+}
+
 class PosixPlatform final : public PosixFilesPlatform {
  public:
   PosixPlatform(int argc, char** argv) {
+    KeepStandardDescriptorsOpen();
+    PrepareSignals();
     if (argc > 0 && argv[0] != nullptr) program_ = argv[0];
     for (int i = 1; i < argc && argv[i] != nullptr && argv[i][0] != '\0'; ++i) arguments_.emplace_back(argv[i]);
   }

@@ -1,8 +1,10 @@
 #include "platform/posix_files.h"
 
 #include "platform/posix_mapped_input.h"
+#include "platform/signals-posix.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace varnel {
@@ -40,6 +42,15 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// The permission bits of the old output, which the new one keeps (a private
+// file stays private); for a first output those of any new file. Set-ID and
+// sticky bits are not carried over to new contents.
+mode_t OutputMode(const std::string& path) {
+  struct stat old {};
+  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 0777;
+  return 0666 & ~CurrentUmask();
+}
+
 // Writes all bytes, going on after a partial write or an interrupt.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -58,18 +69,37 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-constexpr char kTempPrefix[] = ".varnel-";
-constexpr std::size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+// Temporary outputs are named ".varnel-PID-N.tmp", as on Windows: a name no
+// author would choose, which tells whose run made it.
+constexpr std::string_view kTempPrefix = ".varnel-";
+constexpr std::string_view kTempSuffix = ".tmp";
 
-bool IsTemporaryName(const char* name) {
-  if (std::strncmp(name, kTempPrefix, kTempPrefixLength) != 0) return false;
-  const char* suffix = name + kTempPrefixLength;
-  if (std::strlen(suffix) != 6) return false;  // the XXXXXX of mkostemp
-  for (const char* c = suffix; *c != '\0'; ++c) {
-    const bool alnum = (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
-    if (!alnum) return false;
+// A decimal number without leading zeros, at most max; -1 for anything else.
+long long CanonicalNumber(std::string_view digits, long long max) {
+  if (digits.empty() || digits.size() > 10 || (digits[0] == '0' && digits.size() > 1)) return -1;
+  long long value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
   }
-  return true;
+  return value <= max ? value : -1;
+}
+
+// The process number in a name of ours; 0 for any other name.
+pid_t ProcessOfTemporary(std::string_view name) {
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  name.remove_suffix(kTempSuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || CanonicalNumber(name.substr(dash + 1), INT32_MAX) < 0) return 0;
+  const long long process = CanonicalNumber(name.substr(0, dash), INT32_MAX);
+  return process > 0 ? static_cast<pid_t>(process) : 0;
+}
+
+// Whether the run that made a temporary file has certainly ended: no process
+// has its number, or we have it, so it belonged to one before us.
+bool MakerHasEnded(pid_t process) {
+  return process == getpid() || (kill(process, 0) != 0 && errno == ESRCH);
 }
 
 bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -82,17 +112,21 @@ bool Lock(int fd, int operation) {
 }
 
 // Creates the temporary file for a new output and locks it. The lock lives
-// as long as the writing process, so a file of a run that was killed is the
-// only kind another run may take away (RemoveStaleTemporaries).
+// as long as the writing process: a run in another process namespace, where
+// our number may look free, still leaves the file alone.
 int CreateLockedTemporary(const std::string& dir, std::string& temp) {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    temp = dir + "/" + kTempPrefix + "XXXXXX";
-    FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return -1;
-    // Between creation and lock another run may have found the file unlocked
-    // and removed it; then the name no longer leads to this file.
+  const std::string stem = dir + "/" + std::string(kTempPrefix) + std::to_string(getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = stem + std::to_string(attempt) + std::string(kTempSuffix);
+    FileDescriptor fd(open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+      if (errno == EEXIST) continue;  // a leftover that has to stay: locked, or another user's
+      return -1;
+    }
     // Fails only on file systems without locks, where nobody removes it either.
     Lock(fd.get(), LOCK_EX);
+    // Between creation and lock another run may have removed the file; then
+    // the name no longer leads to it.
     struct stat opened {};
     struct stat named {};
     if (fstat(fd.get(), &opened) == 0 && lstat(temp.c_str(), &named) == 0 && SameInode(opened, named)) {
@@ -102,18 +136,19 @@ int CreateLockedTemporary(const std::string& dir, std::string& temp) {
   return -1;
 }
 
-// Removes temporary files that runs killed while writing left in dir: only
-// regular files named like ours whose lock nobody holds. A running
-// compiler's file is locked and stays; so does anything that cannot be
-// locked, on file systems without locks.
+// Removes temporary files that killed runs left in dir: only regular files
+// of the same user, named like ours, whose run has ended and whose lock
+// nobody holds. Anything else stays, whatever its name.
 void RemoveStaleTemporaries(const std::string& dir) {
   DIR* listing = opendir(dir.c_str());
   if (listing == nullptr) return;
   while (const dirent* entry = readdir(listing)) {
-    if (!IsTemporaryName(entry->d_name)) continue;
+    const pid_t maker = ProcessOfTemporary(entry->d_name);
+    if (maker == 0 || !MakerHasEnded(maker)) continue;
     const std::string path = dir + "/" + entry->d_name;
     struct stat named {};
-    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;  // never open a device
+    // Never open a device; never touch a file of another user.
+    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != geteuid()) continue;
     FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (fd.get() < 0 || fstat(fd.get(), &opened) != 0 || !SameInode(opened, named)) continue;
@@ -185,19 +220,24 @@ class PosixReplacement final : public ReplacementFile {
       }
     }
     RemoveStaleTemporaries(dir_);
-    fd_ = CreateLockedTemporary(dir_, temp_);
+    {
+      const InterruptsHeld held;
+      fd_ = CreateLockedTemporary(dir_, temp_);
+      if (fd_ >= 0) RemoveOnInterrupt(temp_.c_str());
+    }
     if (fd_ < 0) {
       status_ = WriteStatus::CreateFailed;
       return;
     }
-    // The mode a newly created file gets, not the owner-only mode of mkstemp.
-    // The file stays open, and so locked, until it has its final name.
-    if (fchmod(fd_, 0666 & ~CurrentUmask()) != 0) status_ = WriteStatus::WriteFailed;
+    // The file stays open, and so locked, until it has its final name; it
+    // stays private (0600) until then, and gets its mode at Commit.
   }
 
   ~PosixReplacement() override {
     if (fd_ < 0) return;
+    const InterruptsHeld held;
     unlink(temp_.c_str());
+    RemoveOnInterrupt(nullptr);
     close(fd_);
   }
 
@@ -227,8 +267,16 @@ class PosixReplacement final : public ReplacementFile {
   }
 
   WriteStatus Commit() override {
-    if (status_ == WriteStatus::Ok && (fsync(fd_) != 0 || rename(temp_.c_str(), path_.c_str()) != 0)) {
+    if (status_ == WriteStatus::Ok && (fchmod(fd_, OutputMode(path_)) != 0 || fsync(fd_) != 0)) {
       status_ = WriteStatus::WriteFailed;
+    }
+    if (status_ == WriteStatus::Ok) {
+      const InterruptsHeld held;
+      if (rename(temp_.c_str(), path_.c_str()) == 0) {
+        RemoveOnInterrupt(nullptr);  // the name is the output's now
+      } else {
+        status_ = WriteStatus::WriteFailed;
+      }
     }
     if (status_ != WriteStatus::Ok) return status_;  // the destructor removes the file
     close(std::exchange(fd_, -1));

@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -205,26 +207,42 @@ TEST(PosixFiles, MappedInputShortenedUnderTheRun) {
   }
 }
 
-TEST(PosixReplaceFile, RemovesOnlyUnlockedTemporariesOfKilledRuns) {
+// The number of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(PosixReplaceFile, RemovesOnlyUnlockedTemporariesOfEndedRuns) {
   Folder folder;
+  const std::string ended = ".varnel-" + std::to_string(EndedProcess());
   folder.Write("quest.erm", "old");
-  folder.Write(".varnel-Ab12cd", "left by a killed run");
-  folder.Write(".varnel-abc", "not a name of ours");
-  folder.Write(".varnel-abcdefg", "not a name of ours");
-  folder.Write(".varnel-ab+def", "not a name of ours");
-  std::filesystem::create_directory(folder.root() / ".varnel-dir123");
-  ASSERT_EQ(0, mkfifo((folder.root() / ".varnel-fifo12").c_str(), 0600));
-  // A running compiler holds the lock of its file from creation to rename.
-  folder.Write(".varnel-Busy12", "being written");
-  const int busy = open((folder.root() / ".varnel-Busy12").c_str(), O_RDONLY | O_CLOEXEC);
+  folder.Write(ended + "-0.tmp", "left by a killed run");
+  folder.Write(ended + "-12.tmp", "left by a killed run");
+  // Not the exact name of ours, or a run still going (the one that started
+  // this test), or no regular file: all stay.
+  const std::vector<std::string> not_ours = {
+      ".varnel-Ab12cd",   ended + ".tmp",   ended + "-0.tmp.bak",
+      ended + "-01.tmp",  ended + "--0.tmp", ".varnel-0" + ended.substr(8) + "-0.tmp",
+      ".varnel-" + std::to_string(getppid()) + "-0.tmp"};
+  for (const std::string& name : not_ours) folder.Write(name, "not ours to remove");
+  std::filesystem::create_directory(folder.root() / (ended + "-1.tmp"));
+  ASSERT_EQ(0, mkfifo((folder.root() / (ended + "-2.tmp")).c_str(), 0600));
+  // A run in another process namespace, where the number means another
+  // process, holds the lock of its file from creation to rename.
+  folder.Write(ended + "-3.tmp", "being written");
+  const int busy = open((folder.root() / (ended + "-3.tmp")).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(0, flock(busy, LOCK_EX));
 
   ASSERT_EQ(WriteStatus::Ok, PosixReplaceFile("../quest.erm", "new"));
   close(busy);
   EXPECT_EQ("new", folder.Read("quest.erm"));
-  EXPECT_EQ((std::vector<std::string>{".varnel-Busy12", ".varnel-ab+def", ".varnel-abc", ".varnel-abcdefg",
-                                      ".varnel-dir123", ".varnel-fifo12", "quest.erm", "src"}),
-            folder.List());
+  std::vector<std::string> kept = not_ours;
+  kept.insert(kept.end(), {ended + "-1.tmp", ended + "-2.tmp", ended + "-3.tmp", "quest.erm", "src"});
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, folder.List());
 }
 
 TEST(PosixReplaceFile, LeavesAWriteProtectedOutput) {

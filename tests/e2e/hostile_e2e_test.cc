@@ -210,11 +210,21 @@ TEST(Hostile, HundredThousandBracketsAndParentheses) {
 
 // --- Linux processes, mounts and permissions ---------------------------------
 
+enum class StandardError {
+  Pipe,        // read by the test
+  ReaderGone,  // a pipe whose reading end is closed: a write raises SIGPIPE
+  Closed,      // descriptor 2 not open at all
+};
+
 struct Launch {
   std::filesystem::path cwd;  // empty: the test's own working directory
   std::vector<std::string> arguments{"quest.erm"};
   bool as_nobody = false;     // drop root to the user nobody
   rlim_t address_space = 0;   // a limit in bytes; 0 for none
+  rlim_t file_size = 0;       // a limit in bytes (ulimit -f); 0 for none
+  StandardError standard_error = StandardError::Pipe;
+  bool hangup_ignored = false;  // started as nohup starts a program
+  mode_t umask = 022;
 };
 
 // A compiler process started without waiting for it.
@@ -230,17 +240,34 @@ class Child {
     argv.push_back(nullptr);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (launch.standard_error == StandardError::ReaderGone) fds[0] = (close(fds[0]), -1);
     pid_ = fork();
     if (pid_ == 0) {
-      dup2(fds[1], 2);
-      const int null = open("/dev/null", O_RDWR);
+      const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
       dup2(null, 0);
       dup2(null, 1);
+      if (launch.standard_error == StandardError::Closed) {
+        close(2);
+      } else {
+        dup2(fds[1], 2);
+      }
       if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
       if (launch.address_space != 0) {
         const rlimit limit{launch.address_space, launch.address_space};
         setrlimit(RLIMIT_AS, &limit);
       }
+      umask(launch.umask);
+      if (launch.file_size != 0) {
+        const rlimit limit{launch.file_size, launch.file_size};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      // Whatever the test runner ignores or blocks, the compiler starts
+      // with the defaults a shell gives it.
+      for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) signal(number, SIG_DFL);
+      if (launch.hangup_ignored) signal(SIGHUP, SIG_IGN);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       if (launch.as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(125);
       }
@@ -253,23 +280,25 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child() {
-    if (stderr_ >= 0) Wait();
+    if (!waited_) Wait();
   }
 
-  void Kill() { kill(pid_, SIGKILL); }
+  void Kill() { Signal(SIGKILL); }
+  void Signal(int number) { kill(pid_, number); }
   bool Running() { return waitpid(pid_, &status_, WNOHANG) == 0; }
 
   Outcome Wait() {
     Outcome outcome;
     char buffer[4096];
-    for (;;) {
+    while (stderr_ >= 0) {
       const ssize_t got = read(stderr_, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       outcome.message.append(buffer, static_cast<std::size_t>(got));
     }
-    close(stderr_);
+    if (stderr_ >= 0) close(stderr_);
     stderr_ = -1;
+    waited_ = true;
     if (waitpid(pid_, &status_, 0) < 0 && errno != ECHILD) throw std::runtime_error("waitpid");
     outcome.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
     return outcome;
@@ -279,6 +308,7 @@ class Child {
   pid_t pid_ = -1;
   int stderr_ = -1;
   int status_ = 0;
+  bool waited_ = false;
 };
 
 Outcome RunChild(const Launch& launch) { return Child(launch).Wait(); }
@@ -555,6 +585,69 @@ TEST(Hostile, MemoryLimits) {
   }
 }
 
+TEST(Hostile, FileSizeLimitAndStandardErrorGone) {
+  if (UnderWine()) GTEST_SKIP() << "file size limits and standard error descriptors are a Linux matter";
+  // 1 MiB of translation against a limit of 100 KiB (ulimit -f 100).
+  const std::string large = Repeat("(C)", 1024);
+  constexpr rlim_t kLimit = 100 << 10;
+  const struct {
+    std::string label, script;
+    rlim_t file_size;
+    StandardError standard_error;
+    std::string message;  // none when standard error is gone
+  } cases[] = {
+      {"over the file size limit", large, kLimit, StandardError::Pipe,
+       "Не удалось записать выходной ЕРМ файл скрипта (../quest.erm).\n"},
+      {"over the limit, standard error without a reader", large, kLimit, StandardError::ReaderGone, ""},
+      {"an error, standard error without a reader", "$Y$", 0, StandardError::ReaderGone, ""},
+      {"an error, standard error closed", "$Y$", 0, StandardError::Closed, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Mod mod("(C) = '" + std::string(1024, 'c') + "'", c.script);
+    const Outcome outcome =
+        RunChild({.cwd = mod.src(), .file_size = c.file_size, .standard_error = c.standard_error});
+    ExpectRefused(mod, outcome, c.message);
+  }
+}
+
+// A replaced output keeps the permission bits of the old one; a first output
+// gets 0666 less the umask.
+TEST(Hostile, ModeOfTheOutput) {
+  if (UnderWine()) GTEST_SKIP() << "permission bits are a Linux matter";
+  const struct {
+    std::string label;
+    int old_mode;  // -1: no old output
+    mode_t umask, mode;
+  } cases[] = {
+      {"private old output", 0600, 022, 0600},
+      {"old output for the group", 0640, 022, 0640},
+      {"executable old output, umask 077", 0755, 077, 0755},
+      {"write-only old output", 0200, 022, 0200},
+      {"set-user-ID old output: the bit is not carried over", 04755, 022, 0755},
+      {"first output, umask 022", -1, 022, 0644},
+      {"first output, umask 077", -1, 077, 0600},
+      {"first output, umask 002", -1, 002, 0664},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Mod mod("X = v1", "$X$");
+    const std::filesystem::path output = mod.root() / "quest.erm";
+    if (c.old_mode < 0) {
+      std::filesystem::remove(output);
+    } else {
+      ASSERT_EQ(0, chmod(output.c_str(), static_cast<mode_t>(c.old_mode)));
+    }
+    const Outcome outcome = RunChild({.cwd = mod.src(), .umask = c.umask});
+    EXPECT_EQ("", outcome.message);
+    EXPECT_EQ(0, outcome.status);
+    struct stat info {};
+    ASSERT_EQ(0, stat(output.c_str(), &info));
+    EXPECT_EQ(c.mode, info.st_mode & 07777) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), mod.List("."));
+  }
+}
+
 // --- Runs at the same time, runs killed ----------------------------------------
 
 // Each of n runs translates its own script into the same output: 2 MiB of
@@ -600,19 +693,29 @@ std::filesystem::path TemporaryBeingWritten(const std::filesystem::path& folder)
   return {};
 }
 
+// A translation of 256 MiB: the write takes long enough to be caught at it.
+constexpr std::size_t kLongReferences = 4096;
+Mod LongTranslation() { return Mod("(C) = '" + std::string(65535, 'c') + "\n'", Repeat("(C)", kLongReferences)); }
+
+// Waits until the run is writing its temporary file in folder and returns
+// its path; empty when the run was not caught at it.
+std::filesystem::path CatchWriting(Child& run, const std::filesystem::path& folder) {
+  std::filesystem::path temporary;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (temporary.empty() && run.Running() && std::chrono::steady_clock::now() < deadline) {
+    temporary = TemporaryBeingWritten(folder);
+    if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return temporary;
+}
+
 TEST(Interrupted, KilledWhileWritingThenRunAgain) {
   if (UnderWine()) GTEST_SKIP() << "the temporary file's name is the POSIX side's";
-  // 256 MiB of translation: the write takes long enough to be caught at it.
-  const std::size_t references = 4096;
-  Mod mod("(C) = '" + std::string(65535, 'c') + "\n'", Repeat("(C)", references));
+  const Mod mod = LongTranslation();
   std::filesystem::path temporary;
   {
     Child run({mod.src()});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (temporary.empty() && run.Running() && std::chrono::steady_clock::now() < deadline) {
-      temporary = TemporaryBeingWritten(mod.root());
-      if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    temporary = CatchWriting(run, mod.root());
     run.Kill();
     const Outcome outcome = run.Wait();
     ASSERT_FALSE(temporary.empty()) << "the run was not caught writing: " << outcome.status << " " << outcome.message;
@@ -620,7 +723,7 @@ TEST(Interrupted, KilledWhileWritingThenRunAgain) {
   }
   EXPECT_EQ(kOld, mod.Read("quest.erm"));
   ASSERT_TRUE(std::filesystem::exists(temporary)) << "a killed run leaves its temporary file";
-  EXPECT_LT(std::filesystem::file_size(temporary), references * 65536);
+  EXPECT_LT(std::filesystem::file_size(temporary), kLongReferences * 65536);
 
   // The next run is not disturbed, and takes the dead run's file away.
   mod.Write("src/quest.erm", "(C)");
@@ -629,6 +732,79 @@ TEST(Interrupted, KilledWhileWritingThenRunAgain) {
   EXPECT_EQ(0, outcome.status);
   EXPECT_EQ(std::string(65535, 'c') + "\n", mod.Read("quest.erm"));
   EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), mod.List("."));
+}
+
+// An interrupt takes the temporary file away and ends the run as the signal
+// does; the old output stays. One that the parent ignores stays ignored.
+TEST(Interrupted, BySignalWhileWriting) {
+  if (UnderWine()) GTEST_SKIP() << "signals are a Linux matter";
+  const struct {
+    std::string label;
+    int number;
+    bool hangup_ignored;
+    int status;
+  } cases[] = {
+      {"SIGINT (Ctrl+C)", SIGINT, false, 128 + SIGINT},
+      {"SIGTERM", SIGTERM, false, 128 + SIGTERM},
+      {"SIGHUP (the terminal closed)", SIGHUP, false, 128 + SIGHUP},
+      {"SIGHUP under nohup", SIGHUP, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Mod mod = LongTranslation();
+    Child run({.cwd = mod.src(), .hangup_ignored = c.hangup_ignored});
+    const std::filesystem::path temporary = CatchWriting(run, mod.root());
+    run.Signal(c.number);
+    const Outcome outcome = run.Wait();
+    ASSERT_FALSE(temporary.empty()) << "the run was not caught writing: " << outcome.status << " " << outcome.message;
+    EXPECT_EQ("", outcome.message);
+    EXPECT_EQ(c.status, outcome.status);
+    if (c.status == 0) {
+      EXPECT_EQ(kLongReferences * 65536, std::filesystem::file_size(mod.root() / "quest.erm"));
+    } else {
+      EXPECT_EQ(kOld, mod.Read("quest.erm"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), mod.List("."));
+  }
+}
+
+// The number of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// A run removes what killed runs of the same user left beside the output,
+// and nothing else, whatever its name.
+TEST(Interrupted, LeftoversOfOtherRuns) {
+  if (UnderWine()) GTEST_SKIP() << "the temporary file's name is the POSIX side's";
+  const std::string ended = ".varnel-" + std::to_string(EndedProcess()) + "-0.tmp";
+  const struct {
+    std::string label, name;
+    bool of_another_user, removed;
+  } cases[] = {
+      {"left by a run that has ended", ended, false, true},
+      {"of a run still going (this test)", ".varnel-" + std::to_string(getpid()) + "-0.tmp", false, false},
+      {"of another user", ended, true, false},
+      {"an author's file", ".varnel-notes.tmp", false, false},
+      {"an author's file named as temporary files once were", ".varnel-Ab12cd", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Mod mod("X = v1", "$X$");
+    mod.Write(c.name, "someone's bytes");
+    if (c.of_another_user && (geteuid() != 0 || lchown((mod.root() / c.name).c_str(), 65534, 65534) != 0)) {
+      std::cout << "not possible here (needs root), skipped: " << c.label << "\n";
+      continue;
+    }
+    const Outcome outcome = mod.Compile();
+    EXPECT_EQ("", outcome.message);
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("v1", mod.Read("quest.erm"));
+    EXPECT_EQ(!c.removed, mod.Exists(c.name));
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "platform/posix_files.h"
 #include "platform/signals-posix.h"
 #include "platform/sound.h"
-#include "text/cp1251.h"
+#include "text/terminal_text.h"
 
 namespace varnel {
 
@@ -79,24 +79,6 @@ class PosixPlatform final : public PosixFilesPlatform {
 };
 
 }  // namespace
-
-std::string MessageForTerminal(const Message& message) {
-  std::string text;
-  for (const Message::Piece& piece : message.pieces()) {
-    // A path is a Linux file name, shown as the user gave it.
-    text += piece.Kind == Message::PieceKind::Path ? piece.Bytes : Cp1251ToUtf8(piece.Bytes);
-  }
-  // A message box shows the text up to its first NUL byte.
-  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  out += '\n';
-  return out;
-}
 
 std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv) {
   return std::make_unique<PosixPlatform>(argc, argv);

@@ -32,8 +32,4 @@ class PosixFilesPlatform : public Platform {
   }
 };
 
-// A message as the terminal shows it: UTF-8, CR LF as LF, cut at NUL, one
-// closing LF.
-std::string MessageForTerminal(const Message& message);
-
 }  // namespace varnel

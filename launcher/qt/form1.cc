@@ -128,6 +128,8 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::ShowCompilerMessage(const QString& text) {
   auto* box = new QMessageBox(QMessageBox::NoIcon, Shown(kCompilerCaption), text, QMessageBox::Ok, this);
+  // The same text as on standard error: a path with "<b>" in it is no markup.
+  box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->show();

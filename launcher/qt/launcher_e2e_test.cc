@@ -64,20 +64,33 @@ class LauncherE2eTest : public QObject {
 
   void showsTheCompilersMessage_data() {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("script");  // with the declarations "X = v1"; none when empty
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty edit box") << QString() << U("Не указан файл для компиляции!");
-    QTest::newRow("path cut at the blank") << U("My Quest/quest.erm")
+    QTest::newRow("empty edit box") << QString() << QByteArray() << U("Не указан файл для компиляции!");
+    QTest::newRow("path cut at the blank") << U("My Quest/quest.erm") << QByteArray()
                                            << U("Указанный файл не существует! (My.txt).");
+    // The box shows what the terminal shows: control bytes as pictures, markup as text.
+    QTest::newRow("control bytes from the script")
+        << U("\"My Quest/quest.erm\"") << QByteArray("(\x1b[2J\a)")
+        << U("Константы (␛[2J␇) не существует!\nОшибка в строке №1");
+    QTest::newRow("markup in the path") << U("<b>quest</b>.erm") << QByteArray()
+                                        << U("Указанный файл не существует! (<b>quest</b>.txt).");
   }
   void showsTheCompilersMessage() {
     QFETCH(QString, text);
+    QFETCH(QByteArray, script);
     QFETCH(QString, message);
+    if (!script.isEmpty()) {
+      QVERIFY(WriteFile("My Quest/quest.txt", "X = v1"));
+      QVERIFY(WriteFile("My Quest/quest.erm", script));
+    }
     form_->Edit1->setText(text);
     QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(form_->findChildren<QMessageBox*>().size(), 1, 20000);
     const QMessageBox* box = form_->findChildren<QMessageBox*>().first();
     QCOMPARE(box->windowTitle(), U("Varnel 2B  version 1.0"));
     QCOMPARE(box->text(), message);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
     QVERIFY(!QFile::exists(dir_->filePath("quest.erm")));
   }
 

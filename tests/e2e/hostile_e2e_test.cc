@@ -119,8 +119,11 @@ TEST(Hostile, NulBytes) {
       {"in names", "A\0B = v7\r\n(C\0D) = 'x'\r\n"s, "$A\0B$ @a\0b@ (c\0d)"s, "", "v7 7 x"},
       {"in values", "(C) = 'ab\0cd'\r\nX = v1\0\r\n"s, "(C)$X$", "", "abv1"},
       {"in plain text", "X = v1", "a\0b\r\n\0"s, "", "a\0b\r\n\0"s},
-      // A message box shows its text up to the first NUL.
-      {"in an unknown name", "X = v1\r\n", "\n$A\0B$"s, "| Ошибка в *.ERM файле |\nПеременной $A\n", ""},
+      // A message box shows its text up to the first NUL; the terminal shows
+      // the NUL as a picture.
+      {"in an unknown name", "X = v1\r\n", "\n$A\0B$"s,
+       UnderWine() ? "| Ошибка в *.ERM файле |\nПеременной $A\n" : ErmError("Переменной $A␀B$ не существует!", 2),
+       ""},
       {"inside a number", "X = v\0001\r\n"s, "x", TxtError("Некорректное значение переменной $X$ !", 1), ""},
       {"inside a local number", "X = v1", "~L = y\0002\n"s, ErmError("Некорректное значение переменной $L$ !", 1),
        ""},
@@ -134,9 +137,38 @@ TEST(Hostile, TheByte0x98) {
   if (UnderWine()) GTEST_SKIP() << "how the message box text reaches the terminal is the runner's matter";
   // Windows-1251 has no character there: the terminal shows U+FFFD.
   Check({"in a message", "X = v1", "$\x98$", ErmError("Переменной $\xEF\xBF\xBD$ не существует!", 1), ""});
-  // A Linux file name is shown as it was given.
+  // A Linux file name that is not UTF-8 shows U+FFFD for its bad bytes.
   Sandbox box;
-  EXPECT_EQ("Указанный файл не существует! (q\x98.txt).\n", RunCompiler(box.src(), {"q\x98.erm"}).message);
+  EXPECT_EQ("Указанный файл не существует! (q\uFFFD.txt).\n", RunCompiler(box.src(), {"q\x98.erm"}).message);
+}
+
+// Nothing of a script or a path can steer the terminal: control bytes are
+// shown as their pictures, bytes of a path that are not UTF-8 as U+FFFD.
+TEST(Hostile, TerminalSafety) {
+  if (UnderWine()) GTEST_SKIP() << "the Windows message box shows the text as it is";
+  const Case cases[] = {
+      {"ESC in a constant's name", "X = v1", "(\x1b[2J)", "Константы (␛[2J) не существует!\nОшибка в строке №1\n", ""},
+      {"ESC and BEL in a variable's name", "X = v1", "$\x1b]0;\a$", ErmError("Переменной $␛]0;␇$ не существует!", 1), ""},
+      {"a lone CR and DEL", "X = v1", "$A\rB\x7f$", ErmError("Переменной $A␍B␡$ не существует!", 1), ""},
+      {"a tab stays", "X = v1", "$A\tB$", ErmError("Переменной $A\tB$ не существует!", 1), ""},
+  };
+  for (const Case& c : cases) Check(c);
+  const struct {
+    std::string label, argument, path;  // the path as shown
+  } paths[] = {
+      {"ESC in a path", "\x1b[2J\x1b]0;x\a.erm", "␛[2J␛]0;x␇.txt"},
+      {"bytes that are not UTF-8", "bad\xff\xfe.erm", "bad\uFFFD\uFFFD.txt"},
+      {"a cut sequence", "cut\xE2\x82.erm", "cut\uFFFD.txt"},
+      {"a C1 control", "c1\xC2\x9B" "2J.erm", "c1\uFFFD" "2J.txt"},
+      {"UTF-8 stays", "Квест 😀.erm", "Квест 😀.txt"},
+  };
+  for (const auto& c : paths) {
+    SCOPED_TRACE(c.label);
+    Sandbox box;
+    const Outcome outcome = RunCompiler(box.src(), {c.argument});
+    EXPECT_EQ("Указанный файл не существует! (" + c.path + ").\n", outcome.message);
+    EXPECT_EQ(1, outcome.status);
+  }
 }
 
 TEST(Hostile, SixteenMebibyteLineWithoutLineEnd) {

@@ -1,0 +1,20 @@
+// A message as the Linux terminal shows it, and the Linux launcher's message
+// box with it: valid UTF-8 that cannot steer the terminal.
+#pragma once
+
+#include <string>
+
+#include "text/message.h"
+
+namespace varnel {
+
+// The texts from Windows-1251 (0x98 as U+FFFD); the paths as UTF-8, each
+// sequence that is not valid UTF-8 as one U+FFFD. Then CR LF becomes LF, and
+// every other control character but TAB and LF is shown as its control
+// picture (U+2400 + byte, U+2421 for DEL): an ESC from a script or a path
+// never reaches the terminal, a NUL no longer ends the text. A C1 control
+// (U+0080 to U+009F, only a path can hold one) becomes U+FFFD, as some
+// terminals obey those too. One LF closes the message.
+std::string MessageForTerminal(const Message& message);
+
+}  // namespace varnel

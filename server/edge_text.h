@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/utf8.h"  // AppendUtf8
+
 namespace varnel {
 
 // A character of the editor's text that Windows-1251 cannot hold; the
@@ -35,6 +37,5 @@ std::string ReplaceInvalidUtf8(std::string_view bytes);
 
 // The number of bytes UTF-8 needs for a code point.
 inline int Utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
-void AppendUtf8(std::string& out, char32_t code);
 
 }  // namespace varnel

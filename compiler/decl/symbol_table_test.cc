@@ -32,6 +32,14 @@ class Names {
   std::string source_;  // reserved, so spans and the source pointer stay valid
 };
 
+// prefix and the number i. Appended, not "N" + to_string(i): GCC 12 at -O3
+// warns falsely (-Wrestrict) about the insert that operator+ makes of that.
+std::string Numbered(std::string_view prefix, int i) {
+  std::string name(prefix);
+  name += std::to_string(i);
+  return name;
+}
+
 TEST(SymbolTable, FindsNamesWithoutRegardToCase) {
   Names names(64);
   names.Add("GOLD");
@@ -47,10 +55,10 @@ TEST(SymbolTable, FindsNamesWithoutRegardToCase) {
 
 TEST(SymbolTable, ClearForgetsNamesAndAllowsThemAgain) {
   Names names(1024);
-  for (int i = 0; i < 100; ++i) names.Add("N" + std::to_string(i));
+  for (int i = 0; i < 100; ++i) names.Add(Numbered("N", i));
   names.table.Clear();
   EXPECT_EQ(0u, names.table.size());
-  for (int i = 0; i < 100; ++i) EXPECT_EQ("<none>", names.Find("N" + std::to_string(i)));
+  for (int i = 0; i < 100; ++i) EXPECT_EQ("<none>", names.Find(Numbered("N", i)));
   names.Add("N5");
   EXPECT_EQ("N5", names.Find("n5"));
 }
@@ -58,8 +66,8 @@ TEST(SymbolTable, ClearForgetsNamesAndAllowsThemAgain) {
 TEST(SymbolTable, KeepsEveryEntryAcrossGrowth) {
   Names names(1 << 20);
   names.Add("");  // the empty name is a name like any other
-  for (int i = 0; i < 50000; ++i) names.Add("VAR" + std::to_string(i));
-  for (int i = 0; i < 50000; i += 777) EXPECT_EQ("VAR" + std::to_string(i), names.Find("var" + std::to_string(i)));
+  for (int i = 0; i < 50000; ++i) names.Add(Numbered("VAR", i));
+  for (int i = 0; i < 50000; i += 777) EXPECT_EQ(Numbered("VAR", i), names.Find(Numbered("var", i)));
   EXPECT_EQ("", names.Find(""));
   EXPECT_NE("", names.Find("var1"));
   EXPECT_EQ("VAR0", names.table.View(names.table.At(1).Name));  // declaration order kept

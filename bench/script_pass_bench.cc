@@ -6,7 +6,7 @@
 
 #include "bench/corpus.h"
 #include "compiler/decl/declarations.h"
-#include "compiler/run/run_state.h"
+#include "compiler/stage/run_state.h"
 #include "compiler/translate/script_pass.h"
 
 namespace varnel::bench {
@@ -24,14 +24,14 @@ void TranslateCorpus(benchmark::State& bm, ScriptKind kind) {
   const Corpus corpus = MakeCorpus(options);
   RunState state;
   Start(state.Cursor, corpus.Declarations);
-  ParseDeclarations(state);
+  ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
   state.Output.Reserve(corpus.Script.size() + 4096);
   for (auto _ : bm) {
     Start(state.Cursor, corpus.Script);
     state.Output.Clear();
     state.LocalVariables.Clear();
-    state.CompactMode = false;
-    TranslateScript(state);
+    ScriptPass pass{state.Cursor, state.GlobalVariables, state.Constants, state.LocalVariables, state.Output};
+    TranslateScript(pass);
     benchmark::DoNotOptimize(state.Output.bytes().data());
   }
   bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Script.size()));
@@ -45,7 +45,7 @@ void ParseCorpusDeclarations(benchmark::State& bm) {
   for (auto _ : bm) {
     RunState state;
     Start(state.Cursor, corpus.Declarations);
-    ParseDeclarations(state);
+    ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
     benchmark::DoNotOptimize(state.GlobalVariables.size());
   }
   bm.SetItemsProcessed(bm.iterations() * bm.range(0));

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "compiler/decl/declarations.h"
+#include "compiler/decl/typed_value.h"
+#include "compiler/stage/run_state.h"
 #include "fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunState state;
   InitCursor(state.Cursor, bytes.data(), static_cast<std::int32_t>(size), kLF);
   try {
-    ParseDeclarations(state);
+    ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
   } catch (const CompileError& error) {
     const std::string message = error.message.Bytes();
     fuzz::Require(!message.empty(), "a failure has a message");

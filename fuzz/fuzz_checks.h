@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "compiler/decl/symbol_table.h"
-#include "compiler/run/fatal_error.h"
+#include "compiler/stage/symbol_table.h"
+#include "compiler/stage/compile_error.h"
 
 namespace varnel::fuzz {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compiler/decl/declarations.h"
+#include "compiler/stage/run_state.h"
 #include "compiler/translate/script_pass.h"
 #include "fuzz_checks.h"
 
@@ -23,10 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   RunState state;
   InitCursor(state.Cursor, kDeclarations.data(), static_cast<std::int32_t>(kDeclarations.size()), kLF);
-  ParseDeclarations(state);
+  ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
   InitCursor(state.Cursor, script.data(), static_cast<std::int32_t>(size), kLF);
+  ScriptPass pass{state.Cursor, state.GlobalVariables, state.Constants, state.LocalVariables, state.Output};
   try {
-    TranslateScript(state);
+    TranslateScript(pass);
   } catch (const CompileError& error) {
     const std::string message = error.message.Bytes();
     fuzz::Require(!message.empty(), "a failure has a message");

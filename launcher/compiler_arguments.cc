@@ -1,6 +1,6 @@
 #include "launcher/compiler_arguments.h"
 
-#include "compiler/run/command_line.h"
+#include "text/command_line.h"
 
 namespace varnel::launcher {
 

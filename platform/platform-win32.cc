@@ -8,7 +8,7 @@
 #undef PlaySound
 #undef ReplaceFile
 
-#include "compiler/run/command_line.h"
+#include "text/command_line.h"
 #include "platform/platform.h"
 #include "platform/win32_files.h"
 

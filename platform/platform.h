@@ -103,11 +103,6 @@ class Platform {
   virtual void PlaySound(const std::string& name) = 0;
 };
 
-// A large block of memory about to be filled from front to back: where the
-// system has large pages, back it with them, so filling it costs few page
-// faults (memory-posix.cc, memory-win32.cc).
-void AdviseLargeBlock(void* data, std::size_t size);
-
 // The platform of the running process (platform-posix.cc or platform-win32.cc).
 std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv);
 

@@ -1,5 +1,6 @@
 #include "platform/posix_files.h"
 
+#include "platform/memory.h"
 #include "platform/posix_mapped_input.h"
 #include "platform/signals-posix.h"
 

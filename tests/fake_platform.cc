@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/decl/declarations.h"
 #include "compiler/run/run.h"
+#include "compiler/stage/run_state.h"
+#include "compiler/translate/script_pass.h"
 
 namespace varnel {
 
@@ -64,6 +67,27 @@ void ExpectMessages(std::string_view declarations, const std::vector<ScriptCase>
     EXPECT_EQ(1, result.status) << c.script;
     EXPECT_EQ("", result.output) << "no output after a failure: " << c.script;
   }
+}
+
+CompileError TranslationError(std::string_view declarations, std::string_view script) {
+  RunState state;
+  try {
+    InitCursor(state.Cursor, declarations.data(), static_cast<std::int32_t>(declarations.size()), kLF);
+    ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
+    InitCursor(state.Cursor, script.data(), static_cast<std::int32_t>(script.size()), kLF);
+    ScriptPass pass{state.Cursor, state.GlobalVariables, state.Constants, state.LocalVariables, state.Output};
+    TranslateScript(pass);
+  } catch (CompileError& error) {
+    return std::move(error);
+  }
+  return {};
+}
+
+std::string_view SpannedText(std::string_view file, const ErrorPlace& place) {
+  if (place.Begin < 0 || place.Begin > place.End || static_cast<std::size_t>(place.End) > file.size()) {
+    return "<outside the file>";
+  }
+  return file.substr(static_cast<std::size_t>(place.Begin), static_cast<std::size_t>(place.End - place.Begin));
 }
 
 }  // namespace varnel

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/stage/compile_error.h"
 #include "platform/platform.h"
 #include "text/cp1251.h"
 
@@ -53,5 +54,12 @@ struct ScriptCase {
 };
 void ExpectTranslations(std::string_view declarations, const std::vector<ScriptCase>& cases);
 void ExpectMessages(std::string_view declarations, const std::vector<ScriptCase>& cases);
+
+// The error that ends the translation of script against declarations, run
+// in-process stage by stage; its message is empty when there is none.
+CompileError TranslationError(std::string_view declarations, std::string_view script);
+
+// The bytes of file that an error's place spans.
+std::string_view SpannedText(std::string_view file, const ErrorPlace& place);
 
 }  // namespace varnel

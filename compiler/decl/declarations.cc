@@ -1,51 +1,57 @@
 #include "compiler/decl/declarations.h"
 
-#include "compiler/decl/text_ops.h"
 #include "compiler/decl/variable_declaration.h"
-#include "compiler/run/fatal_error.h"
+#include "compiler/scan/text_ops.h"
+#include "compiler/stage/compile_error.h"
 
 namespace varnel {
 
 namespace {
 
-[[noreturn]] void ConstantError(std::string_view text, const SourceCursor& cursor) {
-  FatalError(Message(kTxtPrefix).Text(text).Text(LineSuffix(cursor)));
+// The constant declaration from its "(" up to end, on the cursor's line.
+ErrorPlace Constant(const SourceCursor& cursor, std::int32_t start, std::int32_t end) {
+  return {SourceFile::DeclarationFile, cursor.Line, start, end};
 }
 
-void ConstantDeclaration(RunState& state) {
-  SourceCursor& cursor = state.Cursor;
+// Entered after the "(" at start.
+void ConstantDeclaration(SourceCursor& cursor, SymbolTable& constants, std::int32_t start) {
   static constexpr Cp1251Literal kUnexpectedEnd = u8"Неожиданный конец объявления константы";
   static constexpr Cp1251Literal kBadByte = u8"Некорректный символ ";
   static constexpr Cp1251Literal kBrokeConstant = u8" прервал описание константы!";
+  static constexpr ByteSet kLineEnds{kCR, kLF};
 
-  const ReadOutcome name_outcome = ReadUntil(cursor, ByteSet{')'}, ByteSet{kCR, kLF});
+  const ReadOutcome name_outcome = ReadUntil(cursor, ByteSet{')'}, kLineEnds);
   if (name_outcome.Kind == ReadKind::EndOfData) {
-    ConstantError(std::string(kUnexpectedEnd.view()) + "!", cursor);
+    ParseError(Constant(cursor, start, cursor.Position), kTxtPrefix, {kUnexpectedEnd, "!"});
   }
   if (name_outcome.Kind == ReadKind::ForbiddenByte) {
-    ConstantError(std::string(kBadByte.view()) + ShownByte(name_outcome.Byte, ByteSet{kCR, kLF}) +
-                      std::string(kBrokeConstant.view()),
-                  cursor);
+    ParseError(Constant(cursor, start, cursor.Position + 1), kTxtPrefix,
+               {kBadByte, MessagePiece::Byte(name_outcome.Byte, kLineEnds), kBrokeConstant});
   }
   if (name_outcome.Text.empty()) {
     static constexpr Cp1251Literal kEmpty = u8"Пустые константы запрещены!";
-    ConstantError(kEmpty, cursor);
+    ParseError(Constant(cursor, start, cursor.Position), kTxtPrefix, {kEmpty});
   }
   const std::string_view name = name_outcome.Text;  // not trimmed: "( A )" keeps its spaces
-  if (state.Constants.Lookup(name) != nullptr) {
+  if (constants.Lookup(name) != nullptr) {
     static constexpr Cp1251Literal kHead = u8"Константа (";
     static constexpr Cp1251Literal kTail = u8") уже была объявлена ранее!";
-    ConstantError(std::string(kHead.view()) + UpperNameOf(name) + std::string(kTail.view()), cursor);
+    const auto at = static_cast<std::int32_t>(name.data() - cursor.Data);
+    ParseError(Constant(cursor, at, at + static_cast<std::int32_t>(name.size())), kTxtPrefix,
+               {kHead, MessagePiece::Name(name), kTail});
   }
 
-  const auto named_end = [&] { return std::string(kUnexpectedEnd.view()) + " (" + UpperNameOf(name) + ") !"; };
   const auto expect = [&](std::string_view token, bool named) {
     const SeekResult result = SeekToken(cursor, ByteSet{kSpace}, token, true);
-    if (result == kSeekEnd) ConstantError(named ? named_end() : std::string(kUnexpectedEnd.view()) + "!", cursor);
+    if (result == kSeekEnd) {
+      const ErrorPlace place = Constant(cursor, start, cursor.Position);
+      if (named) ParseError(place, kTxtPrefix, {kUnexpectedEnd, " (", MessagePiece::Name(name), ") !"});
+      ParseError(place, kTxtPrefix, {kUnexpectedEnd, "!"});
+    }
     if (result != kSeekMatched) {
-      ConstantError(std::string(kBadByte.view()) + "{" + static_cast<char>(result) + "}" +
-                        std::string(kBrokeConstant.view()),
-                    cursor);
+      const char byte = static_cast<char>(result);  // shown as it is, in braces
+      ParseError(Constant(cursor, start, cursor.Position + 1), kTxtPrefix,
+                 {kBadByte, "{", std::string_view(&byte, 1), "}", kBrokeConstant});
     }
   };
   expect("=", false);
@@ -54,47 +60,45 @@ void ConstantDeclaration(RunState& state) {
   const ReadOutcome value = ReadUntil(cursor, ByteSet{'\''}, ByteSet{});
   if (value.Kind != ReadKind::Text) {
     static constexpr Cp1251Literal kNoValue = u8"\r\nНе указано её значение!";
-    ConstantError(named_end() + std::string(kNoValue.view()), cursor);
+    ParseError(Constant(cursor, start, cursor.Position), kTxtPrefix,
+               {kUnexpectedEnd, " (", MessagePiece::Name(name), ") !", kNoValue});
   }
   // A value spans lines: its CRs go, its LFs stay; readers stop at a NUL.
   // Most values need neither and stay where they are in the file.
   const std::string_view text = value.Text.substr(0, value.Text.find('\0'));
-  SymbolTable& constants = state.Constants;
   const TextSpan span = text.find('\r') == std::string_view::npos ? constants.SpanOf(text) : constants.Store(StripCR(text));
   constants.Add(constants.SpanOf(name), span);
 }
 
-void VariableDeclaration(RunState& state) {
-  SourceCursor& cursor = state.Cursor;
-  const std::int32_t line = cursor.Line;
-  const std::string_view name = ReadVariableName(cursor, kDeclarationFileRules);
-  if (state.GlobalVariables.Lookup(name) != nullptr) DuplicateVariable(kDeclarationFileRules, name, cursor.Line);
-  const std::string_view value = ReadVariableValue(cursor, kDeclarationFileRules, name, line);
-  state.GlobalVariables.Add(state.GlobalVariables.SpanOf(name), state.GlobalVariables.SpanOf(value));
+void VariableDeclaration(SourceCursor& cursor, SymbolTable& variables) {
+  const DeclarationStart start{cursor.Position, cursor.Line};
+  const std::string_view name = ReadVariableName(cursor, kDeclarationFileRules, start);
+  if (variables.Lookup(name) != nullptr) DuplicateVariable(cursor, kDeclarationFileRules, name, start);
+  const std::string_view value = ReadVariableValue(cursor, kDeclarationFileRules, name, start);
+  variables.Add(variables.SpanOf(name), variables.SpanOf(value));
 }
 
 }  // namespace
 
-void ParseDeclarations(RunState& state) {
-  SourceCursor& cursor = state.Cursor;
-  // The tables keep spans of the file, which stays loaded for the run.
-  state.GlobalVariables.SetSource(cursor.Data);
-  state.Constants.SetSource(cursor.Data);
+void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants) {
+  variables.SetSource(cursor.Data);
+  constants.SetSource(cursor.Data);
   while (!cursor.AtEnd()) {
     if (SeekToken(cursor, ByteSet{kLF, kCR, kSpace}, {}, false) == kSeekEnd) return;
     --cursor.Position;  // back onto the byte that starts the item
     switch (cursor.Peek()) {
-      case '(':
-        ++cursor.Position;
-        ConstantDeclaration(state);
+      case '(': {
+        const std::int32_t start = cursor.Position++;
+        ConstantDeclaration(cursor, constants, start);
         // The rest of the line after the closing quote is ignored.
         if (!SkipLine(cursor)) return;
         break;
+      }
       case ';':
         if (!SkipLine(cursor)) return;
         break;
       default:
-        VariableDeclaration(state);
+        VariableDeclaration(cursor, variables);
         break;
     }
   }

@@ -1,12 +1,14 @@
 // The declaration file parser: constants, variables and comments of the
-// ".txt" file into Constants and GlobalVariables.
+// ".txt" file into its two tables.
 #pragma once
 
-#include "compiler/run/run_state.h"
+#include "compiler/scan/cursor.h"
+#include "compiler/stage/symbol_table.h"
 
 namespace varnel {
 
-// Scans the whole file at the cursor; ends the run at the first error.
-void ParseDeclarations(RunState& state);
+// Scans the whole file at the cursor; ends the run at the first error. The
+// tables keep spans of the file, which must stay loaded while they are used.
+void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants);
 
 }  // namespace varnel

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/run/fatal_error.h"
+#include "compiler/decl/typed_value.h"
+#include "compiler/stage/compile_error.h"
+#include "compiler/stage/run_state.h"
 #include "fake_platform.h"
 
 namespace varnel {
@@ -13,13 +15,15 @@ struct Parsed {
   std::string data;
   RunState state;
   std::string message;
+  CompileError error;
 
   explicit Parsed(std::string text) : data(std::move(text)) {
     InitCursor(state.Cursor, data.data(), static_cast<std::int32_t>(data.size()), kLF);
     try {
-      ParseDeclarations(state);
-    } catch (const CompileError& error) {
-      message = error.message.Bytes();
+      ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
+    } catch (CompileError& thrown) {
+      message = thrown.message.Bytes();
+      error = std::move(thrown);
     }
   }
   std::string Constant(std::string_view name) const {
@@ -110,6 +114,38 @@ TEST(ParseDeclarations, EveryMessageWithItsLine) {
       {"\t(A) = 'x'\r\n", kTxt + W(u8"Некорректное значение переменной $(A)$ !") + LineTail(1)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.message, Parsed(c.file).message) << c.file;
+}
+
+// Besides its message, an error tells where it lies: the line, the bytes of
+// the offending declaration (or of the name declared twice), and its text
+// without the file-kind prefix and the line suffix.
+TEST(ParseDeclarations, ErrorsTellTheirPlace) {
+  const struct {
+    std::string file;
+    std::int32_t line;
+    std::string spanned;
+    std::string description;
+  } cases[] = {
+      {"\r\n(ABC", 2, "(ABC", W(u8"Неожиданный конец объявления константы!")},
+      {"(AB\r\n)='x'", 1, "(AB\r", W(u8"Некорректный символ \"Конец строки\" прервал описание константы!")},
+      {"(MAX) = '100'\r\n(max) = '1'", 2, "max", W(u8"Константа (MAX) уже была объявлена ранее!")},
+      {"(A) 'x'", 1, "(A) '", W(u8"Некорректный символ {'} прервал описание константы!")},
+      {"(A) = 'open\r\nline\r\n", 3, "(A) = 'open\r\nline\r\n",
+       W(u8"Неожиданный конец объявления константы (A) !\r\nНе указано её значение!")},
+      {"X = v1\r\n  NAME", 2, "NAME", W(u8"Неожиданный конец объявления переменной!")},
+      {"\r\nX@ = v1", 2, "X@", W(u8"Некорректный символ \"@\" прервал описание переменной!")},
+      {"X[10] = v1\r\n x[2] = v2", 2, "x", W(u8"Переменная $X$ уже была объявлена ранее!")},
+      {"X =", 1, "X =", W(u8"Неожиданный конец объявления переменной $X$ !")},
+      {"\r\n\r\nX = v \r\n", 3, "X = v ", W(u8"Некорректное значение переменной $X$ !")},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed(c.file);
+    EXPECT_EQ(SourceFile::DeclarationFile, parsed.error.place.File) << c.file;
+    EXPECT_EQ(c.line, parsed.error.place.Line) << c.file;
+    EXPECT_EQ(c.spanned, SpannedText(c.file, parsed.error.place)) << c.file;
+    EXPECT_EQ(c.description, parsed.error.description) << c.file;
+    EXPECT_EQ(kTxt + c.description + LineTail(c.line), parsed.message) << c.file;
+  }
 }
 
 TEST(ParseDeclarations, BlankFilesDeclareNothing) {

@@ -1,6 +1,6 @@
 #include "compiler/decl/typed_value.h"
 
-#include "compiler/decl/text_ops.h"
+#include "compiler/scan/text_ops.h"
 
 namespace varnel {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "compiler/decl/declarations.h"
-#include "compiler/run/fatal_error.h"
 #include "compiler/run/paths.h"
+#include "compiler/stage/compile_error.h"
 #include "compiler/translate/script_pass.h"
 
 namespace varnel {
@@ -18,18 +18,14 @@ constexpr std::size_t kOutputPieceSize = std::size_t{256} << 10;
 
 [[noreturn]] void ReadError(const std::string& path) {
   static constexpr Cp1251Literal kHead = u8"Возникла ошибка при загрузке файла (";
-  FatalError(Message(kHead).Path(path).Text(")."));
+  FileError(Message(kHead).Path(path).Text(")."));
 }
 
 // Another program may shorten an input under the run; what was read of it
 // then is not the author's text, and no output or message may come of it.
 void CheckInputsUnchanged(const RunState& state, Platform& platform) {
-  const bool script_loaded = state.Declarations.Data != nullptr;
-  if (platform.LoadedFileChanged(state.Declarations) ||
-      (!script_loaded && platform.LoadedFileChanged(state.Loaded))) {
-    ReadError(state.BasePath + ".txt");
-  }
-  if (script_loaded && platform.LoadedFileChanged(state.Loaded)) ReadError(state.BasePath + ".erm");
+  if (platform.LoadedFileChanged(state.DeclarationFile)) ReadError(state.BasePath + ".txt");
+  if (platform.LoadedFileChanged(state.Script)) ReadError(state.BasePath + ".erm");
 }
 
 // Notepad saves UTF-8 with a byte-order mark; read as Windows-1251 the mark
@@ -40,28 +36,29 @@ void RefuseUtf8(const LoadedFile& file, const std::string& path) {
   static constexpr Cp1251Literal kHead = u8"Файл (";
   static constexpr Cp1251Literal kTail =
       u8") сохранён в кодировке UTF-8.\r\nСохраните его в кодировке Windows-1251 (ANSI).";
-  FatalError(Message(kHead).Path(path).Text(kTail));
+  FileError(Message(kHead).Path(path).Text(kTail));
 }
 
-void LoadWhole(RunState& state, Platform& platform, const std::string& path) {
-  state.Loaded = LoadedFile{};
-  switch (platform.LoadFile(path, state.Loaded)) {
+// Loads the file at path into file and puts the cursor at its start.
+void LoadWhole(RunState& state, Platform& platform, const std::string& path, LoadedFile& file) {
+  file = LoadedFile{};
+  switch (platform.LoadFile(path, file)) {
     case LoadStatus::Ok:
       break;
     case LoadStatus::OpenFailed: {
       static constexpr Cp1251Literal kHead = u8"Не удалось открыть указанный файл (";
       static constexpr Cp1251Literal kTail = u8").\r\nФайл заблокирован или уже используется";
-      FatalError(Message(kHead).Path(path).Text(kTail));
+      FileError(Message(kHead).Path(path).Text(kTail));
     }
     case LoadStatus::Empty: {
       static constexpr Cp1251Literal kText = u8"Указанный файл пуст!";
-      FatalError(Message(kText));
+      FileError(Message(kText));
     }
     case LoadStatus::ReadFailed:
       ReadError(path);
   }
-  RefuseUtf8(state.Loaded, path);
-  InitCursor(state.Cursor, state.Loaded.Data.get(), state.Loaded.Size, kLF);
+  RefuseUtf8(file, path);
+  InitCursor(state.Cursor, file.Data.get(), file.Size, kLF);
 }
 
 }  // namespace
@@ -70,27 +67,25 @@ void LoadDeclarationFile(RunState& state, Platform& platform) {
   const std::vector<std::string> arguments = platform.Arguments();
   if (arguments.empty() || arguments.front().empty()) {
     static constexpr Cp1251Literal kText = u8"Не указан файл для компиляции!";
-    FatalError(Message(kText));
+    FileError(Message(kText));
   }
   state.BasePath = DeriveBasePath(arguments.front(), platform.Style());
   const std::string path = state.BasePath + ".txt";
   if (!platform.FileExists(path)) {
     static constexpr Cp1251Literal kHead = u8"Указанный файл не существует! (";
-    FatalError(Message(kHead).Path(path).Text(")."));
+    FileError(Message(kHead).Path(path).Text(")."));
   }
-  LoadWhole(state, platform, path);
+  LoadWhole(state, platform, path, state.DeclarationFile);
 }
 
 void LoadScriptFile(RunState& state, Platform& platform) {
-  // The declaration file stays: the tables hold spans of it.
-  state.Declarations = std::move(state.Loaded);
   const std::string path = state.BasePath + ".erm";
   if (!platform.FileExists(path)) {
     static constexpr Cp1251Literal kHead = u8"Файл \"";
     static constexpr Cp1251Literal kTail = u8"\" не существует!";
-    FatalError(Message(kHead).Path(path).Text(kTail));
+    FileError(Message(kHead).Path(path).Text(kTail));
   }
-  LoadWhole(state, platform, path);
+  LoadWhole(state, platform, path, state.Script);
   // The translation streams into a new file beside the output, which takes
   // the output's place only when the whole run has succeeded.
   state.Replacement = platform.BeginReplacement(OutputPath(state.BasePath, platform.Style()));
@@ -106,21 +101,21 @@ void WriteOutputScript(RunState& state, Platform& platform) {
     static constexpr Cp1251Literal kHead = u8"Выходной файл совпадает с исходным файлом скрипта (";
     static constexpr Cp1251Literal kTail =
         u8").\r\nЗапустите компилятор из подпапки, чтобы не затереть исходный скрипт.";
-    FatalError(Message(kHead).Path(path).Text(kTail));
+    FileError(Message(kHead).Path(path).Text(kTail));
   }
   CheckInputsUnchanged(state, platform);
-  state.Loaded = LoadedFile{};
+  state.Script = LoadedFile{};
   state.Output.Flush();
   switch (state.Replacement->Commit()) {
     case WriteStatus::Ok:
       break;
     case WriteStatus::CreateFailed: {
       static constexpr Cp1251Literal kText = u8"Не могу создать выходной ЕРМ файл скрипта!";
-      FatalError(Message(kText));
+      FileError(Message(kText));
     }
     case WriteStatus::WriteFailed: {
       static constexpr Cp1251Literal kHead = u8"Не удалось записать выходной ЕРМ файл скрипта (";
-      FatalError(Message(kHead).Path(path).Text(")."));
+      FileError(Message(kHead).Path(path).Text(")."));
     }
   }
 }
@@ -128,9 +123,10 @@ void WriteOutputScript(RunState& state, Platform& platform) {
 void CompileFiles(RunState& state, Platform& platform) {
   try {
     LoadDeclarationFile(state, platform);
-    ParseDeclarations(state);
+    ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
     LoadScriptFile(state, platform);
-    TranslateScript(state);
+    ScriptPass pass{state.Cursor, state.GlobalVariables, state.Constants, state.LocalVariables, state.Output};
+    TranslateScript(pass);
   } catch (const CompileError&) {
     CheckInputsUnchanged(state, platform);  // its message comes first
     throw;

@@ -2,7 +2,7 @@
 // exception caught here, so each stage can be tested in-process.
 #pragma once
 
-#include "compiler/run/run_state.h"
+#include "compiler/stage/run_state.h"
 #include "platform/platform.h"
 
 namespace varnel {

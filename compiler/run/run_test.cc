@@ -100,6 +100,23 @@ TEST(RunCompiler, ReadsMarkLikeBytesElsewhereAsText) {
   }
 }
 
+// An error about a file as a whole lies in no file and has no line.
+TEST(RunCompiler, FileErrorsHaveNoPlace) {
+  FakePlatform platform;
+  platform.arguments = {"quest.erm"};
+  platform.files["quest.txt"] = "X = v1";
+  RunState state;
+  try {
+    CompileFiles(state, platform);
+    FAIL() << "the script is missing";
+  } catch (const CompileError& error) {
+    EXPECT_EQ(W(u8"Файл \"quest.erm\" не существует!"), error.message.Bytes());
+    EXPECT_EQ(SourceFile::None, error.place.File);
+    EXPECT_EQ(0, error.place.Line);
+    EXPECT_EQ("", error.description);
+  }
+}
+
 TEST(RunCompiler, PathsStayApartFromTextsInMessages) {
   FakeRun run;
   run.platform.arguments = {"\xD0\xBA.erm"};  // a UTF-8 file name on Linux

@@ -4,21 +4,19 @@
 
 namespace varnel {
 
-void ParseLocalDeclaration(RunState& state) {
-  SourceCursor& cursor = state.Cursor;
+void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, SymbolTable& locals) {
   if (cursor.Position + 1 < cursor.Size && cursor.Data[cursor.Position + 1] == '~') {
     cursor.Position += 2;
-    state.LocalVariables.Clear();
+    locals.Clear();
     return;
   }
-  const std::int32_t line = cursor.Line;  // every message names the line of the "~"
+  const DeclarationStart start{cursor.Position, cursor.Line};  // every message names the line of the "~"
   ++cursor.Position;
-  const std::string_view name = ReadVariableName(cursor, kScriptRules);
-  SymbolTable& locals = state.LocalVariables;
-  if (state.GlobalVariables.Lookup(name) != nullptr || locals.Lookup(name) != nullptr) {
-    DuplicateVariable(kScriptRules, name, line);
+  const std::string_view name = ReadVariableName(cursor, kScriptRules, start);
+  if (globals.Lookup(name) != nullptr || locals.Lookup(name) != nullptr) {
+    DuplicateVariable(cursor, kScriptRules, name, start);
   }
-  const std::string_view value = ReadVariableValue(cursor, kScriptRules, name, line);
+  const std::string_view value = ReadVariableValue(cursor, kScriptRules, name, start);
   locals.Add(locals.SpanOf(name), locals.SpanOf(value));
 }
 

@@ -1,11 +1,13 @@
 // Script-local declarations "~NAME = v1" and the clearing "~~".
 #pragma once
 
-#include "compiler/run/run_state.h"
+#include "compiler/scan/cursor.h"
+#include "compiler/stage/symbol_table.h"
 
 namespace varnel {
 
-// Entered on the "~"; leaves nothing in the output.
-void ParseLocalDeclaration(RunState& state);
+// Entered on the "~"; leaves nothing in the output. A local name may not
+// be a global one.
+void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, SymbolTable& locals);
 
 }  // namespace varnel

@@ -44,5 +44,25 @@ TEST(LocalDeclarations, EveryMessageNamesTheLineOfTheTilde) {
   });
 }
 
+// An error spans the declaration from its "~", or the name declared twice.
+TEST(LocalDeclarations, ErrorsTellTheirPlace) {
+  const struct {
+    std::string script;
+    std::int32_t line;
+    std::string spanned;
+  } cases[] = {
+      {"a\n~X$ = v1", 2, "~X$"},
+      {"x ~ g = v2", 1, "g"},
+      {"\n~X = bad\nnext", 2, "~X = bad"},
+      {"~X =", 1, "~X ="},
+  };
+  for (const auto& c : cases) {
+    const CompileError error = TranslationError(kDeclarations, c.script);
+    EXPECT_EQ(SourceFile::Script, error.place.File) << c.script;
+    EXPECT_EQ(c.line, error.place.Line) << c.script;
+    EXPECT_EQ(c.spanned, SpannedText(c.script, error.place)) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace varnel

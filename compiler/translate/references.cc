@@ -1,24 +1,27 @@
 #include "compiler/translate/references.h"
 
-#include "compiler/decl/text_ops.h"
-#include "compiler/run/fatal_error.h"
 #include "compiler/scan/byte_search.h"
+#include "compiler/scan/text_ops.h"
+#include "compiler/stage/compile_error.h"
 
 namespace varnel {
 
 namespace {
 
 // The errors live apart from the hot path, which then keeps fewer registers.
+// Each names the whole reference, from its first byte at start up to the
+// cursor.
 [[noreturn, gnu::cold, gnu::noinline]] void ReferenceError(std::string_view prefix, std::string_view text,
-                                                          const SourceCursor& cursor) {
-  FatalError(Message(prefix).Text(text).Text(LineSuffix(cursor)));
+                                                          const SourceCursor& cursor, std::int32_t start) {
+  ParseError({SourceFile::Script, cursor.Line, start, cursor.Position}, prefix, {text});
 }
 
 // "head NAME tail", the name upper-cased.
 [[noreturn, gnu::cold, gnu::noinline]] void UnknownName(std::string_view prefix, std::string_view head,
                                                        std::string_view name, std::string_view tail,
-                                                       const SourceCursor& cursor) {
-  ReferenceError(prefix, std::string(head) + UpperNameOf(name) + std::string(tail), cursor);
+                                                       const SourceCursor& cursor, std::int32_t start) {
+  ParseError({SourceFile::Script, cursor.Line, start, cursor.Position}, prefix,
+             {head, MessagePiece::Name(name), tail});
 }
 
 // ReadUntil with the closing byte as stop set and LF as error set: the same
@@ -58,9 +61,11 @@ ReadOutcome ReadReferenceName(SourceCursor& cursor, char closing, const char** b
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void LineEndBroke(std::string_view prefix, std::string_view tail,
-                                                        const SourceCursor& cursor) {
+                                                        const SourceCursor& cursor, std::int32_t start) {
   static constexpr Cp1251Literal kHead = u8"Некорректный символ ";
-  ReferenceError(prefix, std::string(kHead.view()) + ShownByte(kLF, ByteSet{kLF}) + std::string(tail), cursor);
+  static constexpr ByteSet kLineEnds{kLF};
+  ParseError({SourceFile::Script, cursor.Line, start, cursor.Position}, prefix,
+             {kHead, MessagePiece::Byte(kLF, kLineEnds), tail});
 }
 
 }  // namespace
@@ -80,25 +85,25 @@ void EmitVariable(OutputBuffer& output, std::string_view value, bool number_only
 
 void EmitConstant(OutputBuffer& output, std::string_view text) { output.Emit(text); }
 
-void ExpandVariableReference(RunState& state, unsigned char sigil) {
-  SourceCursor& cursor = state.Cursor;
-  ++cursor.Position;
+void ExpandVariableReference(ScriptPass& pass, unsigned char sigil) {
+  SourceCursor& cursor = pass.Cursor;
+  const std::int32_t start = cursor.Position++;
   const char* bracket = nullptr;
   const ReadOutcome outcome = ReadReferenceName(cursor, static_cast<char>(sigil), &bracket);
   if (outcome.Kind == ReadKind::EndOfData) {
     static constexpr Cp1251Literal kText = u8"Неожиданный конец переменной!";
-    ReferenceError(kErmPrefix, kText, cursor);
+    ReferenceError(kErmPrefix, kText, cursor, start);
   }
   if (outcome.Kind == ReadKind::ForbiddenByte) {
     static constexpr Cp1251Literal kTail = u8" прервал переменную!";
-    LineEndBroke(kErmPrefix, kTail, cursor);
+    LineEndBroke(kErmPrefix, kTail, cursor, start);
   }
   // Lookups fold case themselves, so the name is looked up as written; it is
   // upper-cased only for a message.
   std::string_view name = outcome.Text;
   if (name.empty()) {
     static constexpr Cp1251Literal kText = u8"Пустые переменные запрещены!";
-    ReferenceError(kErmPrefix, kText, cursor);
+    ReferenceError(kErmPrefix, kText, cursor, start);
   }
   std::int32_t index = 0;
   if (bracket != nullptr) {
@@ -106,55 +111,55 @@ void ExpandVariableReference(RunState& state, unsigned char sigil) {
     const std::size_t close = name.find(']');  // the first "]" anywhere
     if (close == std::string_view::npos) {
       static constexpr Cp1251Literal kText = u8"Отсутствует закрывающая скобка индекса переменной!";
-      ReferenceError(kErmPrefix, kText, cursor);
+      ReferenceError(kErmPrefix, kText, cursor, start);
     }
     static constexpr Cp1251Literal kBadIndex = u8"Некорректный индекс переменной!";
-    if (close < open + 2) ReferenceError(kErmPrefix, kBadIndex, cursor);
+    if (close < open + 2) ReferenceError(kErmPrefix, kBadIndex, cursor, start);
     const auto parsed = ParseInteger(name.substr(open + 1, close - open - 1));
-    if (!parsed) ReferenceError(kErmPrefix, kBadIndex, cursor);
+    if (!parsed) ReferenceError(kErmPrefix, kBadIndex, cursor, start);
     index = *parsed;
     name = name.substr(0, open);  // the tail behind "]" goes too
   }
   // A name is in one table at most: a script-local declaration may not reuse
   // a global name. Most references name globals, so they are looked for first.
   std::string_view value;
-  if (const TextSpan* global = state.GlobalVariables.Lookup(name)) {
-    value = state.GlobalVariables.View(*global);
-  } else if (const TextSpan* local = state.LocalVariables.Lookup(name)) {
-    value = state.LocalVariables.View(*local);
+  if (const TextSpan* global = pass.GlobalVariables.Lookup(name)) {
+    value = pass.GlobalVariables.View(*global);
+  } else if (const TextSpan* local = pass.LocalVariables.Lookup(name)) {
+    value = pass.LocalVariables.View(*local);
   } else {
     static constexpr Cp1251Literal kHead = u8"Переменной $";
     static constexpr Cp1251Literal kTail = u8"$ не существует!";
-    UnknownName(kErmPrefix, kHead, name, kTail, cursor);
+    UnknownName(kErmPrefix, kHead, name, kTail, cursor, start);
   }
-  EmitVariable(state.Output, value, sigil == '@', index);
+  EmitVariable(pass.Output, value, sigil == '@', index);
 }
 
-void ExpandConstantReference(RunState& state) {
-  SourceCursor& cursor = state.Cursor;
-  ++cursor.Position;
+void ExpandConstantReference(ScriptPass& pass) {
+  SourceCursor& cursor = pass.Cursor;
+  const std::int32_t start = cursor.Position++;
   const char* bracket = nullptr;  // no index in a constant's name
   const ReadOutcome outcome = ReadReferenceName(cursor, ')', &bracket);
   if (outcome.Kind == ReadKind::EndOfData) {
     static constexpr Cp1251Literal kText = u8"Неожиданный конец константы!";
-    ReferenceError(kTxtPrefix, kText, cursor);
+    ReferenceError(kTxtPrefix, kText, cursor, start);
   }
   if (outcome.Kind == ReadKind::ForbiddenByte) {
     static constexpr Cp1251Literal kTail = u8" прервал константу!";
-    LineEndBroke(kTxtPrefix, kTail, cursor);
+    LineEndBroke(kTxtPrefix, kTail, cursor, start);
   }
   if (outcome.Text.empty()) {
     static constexpr Cp1251Literal kText = u8"Пустые константы запрещены!";
-    ReferenceError(kTxtPrefix, kText, cursor);
+    ReferenceError(kTxtPrefix, kText, cursor, start);
   }
-  const TextSpan* text = state.Constants.Lookup(outcome.Text);
+  const TextSpan* text = pass.Constants.Lookup(outcome.Text);
   if (text == nullptr) {
     // The one message without a file-kind prefix.
     static constexpr Cp1251Literal kHead = u8"Константы (";
     static constexpr Cp1251Literal kTail = u8") не существует!";
-    UnknownName({}, kHead, outcome.Text, kTail, cursor);
+    UnknownName({}, kHead, outcome.Text, kTail, cursor, start);
   }
-  EmitConstant(state.Output, state.Constants.View(*text));
+  EmitConstant(pass.Output, pass.Constants.View(*text));
 }
 
 }  // namespace varnel

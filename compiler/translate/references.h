@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compiler/run/run_state.h"
+#include "compiler/translate/script_pass.h"
 
 namespace varnel {
 
-void ExpandVariableReference(RunState& state, unsigned char sigil);
-void ExpandConstantReference(RunState& state);
+// Entered on the sigil or the "(".
+void ExpandVariableReference(ScriptPass& pass, unsigned char sigil);
+void ExpandConstantReference(ScriptPass& pass);
 
 // value is the variable's declared value text, kind byte first.
 void EmitVariable(OutputBuffer& output, std::string_view value, bool number_only, std::int32_t index);

@@ -51,5 +51,30 @@ TEST(References, EveryMessageInItsOrder) {
   });
 }
 
+// An error in the script spans the whole reference, sigil to closing byte,
+// or up to where it broke off.
+TEST(References, ErrorsSpanTheReference) {
+  const struct {
+    std::string script;
+    std::int32_t line;
+    std::string spanned;
+    std::string description;
+  } cases[] = {
+      {"a\n!!VR$nosuch$:S1;", 2, "$nosuch$", W(u8"Переменной $NOSUCH$ не существует!")},
+      {"@COUNT[]@ x", 1, "@COUNT[]@", W(u8"Некорректный индекс переменной!")},
+      {"x\n\n$COUNT", 3, "$COUNT", W(u8"Неожиданный конец переменной!")},
+      {"@COUNT\r\n@", 1, "@COUNT\r", W(u8"Некорректный символ \"Конец строки\" прервал переменную!")},
+      {"x (nosuch) y", 1, "(nosuch)", W(u8"Константы (NOSUCH) не существует!")},
+      {"()", 1, "()", W(u8"Пустые константы запрещены!")},
+  };
+  for (const auto& c : cases) {
+    const CompileError error = TranslationError(kDeclarations, c.script);
+    EXPECT_EQ(SourceFile::Script, error.place.File) << c.script;
+    EXPECT_EQ(c.line, error.place.Line) << c.script;
+    EXPECT_EQ(c.spanned, SpannedText(c.script, error.place)) << c.script;
+    EXPECT_EQ(c.description, error.description) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace varnel

@@ -45,37 +45,37 @@ const char* EndOfPlainRun(const char* p, const char* end, bool compact, std::int
 
 }  // namespace
 
-void TranslateScript(RunState& state) {
-  SourceCursor& cursor = state.Cursor;
+void TranslateScript(ScriptPass& pass) {
+  SourceCursor& cursor = pass.Cursor;
   const char* const data = cursor.Data;
   const char* const end = data + cursor.Size;
   // Script-local declarations are spans of the script.
-  state.LocalVariables.SetSource(data);
+  pass.LocalVariables.SetSource(data);
   while (cursor.Position < cursor.Size) {
     // Copy the run of plain bytes up to the next stop in one piece.
     // A long run goes on in parts, so its first bytes are on their way to
     // the disk while the rest is still searched.
     const char* const start = data + cursor.Position;
     const char* const limit = end - start > kLongestRun ? start + kLongestRun : end;
-    const char* const stop = EndOfPlainRun(start, limit, state.CompactMode, cursor.Line);
+    const char* const stop = EndOfPlainRun(start, limit, pass.CompactMode, cursor.Line);
     if (stop != start) {
-      state.Output.Emit(std::string_view(start, static_cast<std::size_t>(stop - start)));
+      pass.Output.Emit(std::string_view(start, static_cast<std::size_t>(stop - start)));
       cursor.Position = static_cast<std::int32_t>(stop - data);
       if (stop == limit) continue;
     }
     switch (*stop) {
       case '$':
       case '@':
-        ExpandVariableReference(state, static_cast<unsigned char>(*stop));
+        ExpandVariableReference(pass, static_cast<unsigned char>(*stop));
         break;
       case '(':
-        ExpandConstantReference(state);
+        ExpandConstantReference(pass);
         break;
       case '~':
-        ParseLocalDeclaration(state);
+        ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables);
         break;
       case kGrave:
-        state.CompactMode = !state.CompactMode;
+        pass.CompactMode = !pass.CompactMode;
         ++cursor.Position;
         break;
       case '\n':  // dropped in compact mode, but still counted

@@ -3,10 +3,24 @@
 // to the handlers of "$", "@", "(" and "~".
 #pragma once
 
-#include "compiler/run/run_state.h"
+#include "compiler/scan/cursor.h"
+#include "compiler/stage/output_buffer.h"
+#include "compiler/stage/symbol_table.h"
 
 namespace varnel {
 
-void TranslateScript(RunState& state);
+// What the pass and its handlers work on: the script at the cursor, the
+// names of the declaration file, the script's own names and the output.
+struct ScriptPass {
+  SourceCursor& Cursor;
+  const SymbolTable& GlobalVariables;
+  const SymbolTable& Constants;
+  SymbolTable& LocalVariables;  // spans of the script
+  OutputBuffer& Output;
+  bool CompactMode = false;
+};
+
+// Translates from the cursor to the end; ends the run at the first error.
+void TranslateScript(ScriptPass& pass);
 
 }  // namespace varnel

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/decl/text_ops.h"
+#include "compiler/scan/text_ops.h"
 
 namespace varnel {
 

@@ -1,4 +1,4 @@
-#include "compiler/translate/output_buffer.h"
+#include "compiler/stage/output_buffer.h"
 
 #include <cstdlib>
 #include <limits>
@@ -53,7 +53,6 @@ void OutputBuffer::Resize(std::size_t capacity) {
   if (grown == nullptr) throw std::bad_alloc();
   data_ = static_cast<char*>(grown);
   capacity_ = capacity;
-  AdviseLargeBlock(data_, capacity_);
 }
 
 }  // namespace varnel

@@ -1,4 +1,4 @@
-#include "compiler/translate/output_buffer.h"
+#include "compiler/stage/output_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "compiler/decl/text_ops.h"
+#include "compiler/scan/text_ops.h"
 
 namespace varnel {
 

@@ -1,4 +1,4 @@
-#include "compiler/run/command_line.h"
+#include "text/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "compiler/decl/symbol_table.h"
+#include "compiler/stage/symbol_table.h"
 
 #include <gtest/gtest.h>
 

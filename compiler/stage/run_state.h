@@ -1,23 +1,24 @@
-// Everything one run of the compiler knows, in one object passed from stage
-// to stage.
+// Everything one run of the compiler knows, in one object the stage sequence
+// hands each stage the parts of.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "compiler/decl/symbol_table.h"
-#include "compiler/decl/typed_value.h"
 #include "compiler/scan/cursor.h"
-#include "compiler/translate/output_buffer.h"
+#include "compiler/stage/output_buffer.h"
+#include "compiler/stage/symbol_table.h"
 #include "platform/platform.h"
 
 namespace varnel {
 
 struct RunState {
   std::string BasePath;
-  LoadedFile Loaded;        // the file being scanned; the cursor points into it
-  LoadedFile Declarations;  // the declaration file, once the script is loaded
-  SourceCursor Cursor;
+  // The declaration file stays loaded for the whole run: the tables hold
+  // spans of it.
+  LoadedFile DeclarationFile;
+  LoadedFile Script;
+  SourceCursor Cursor;  // over the file being parsed: first the one, then the other
   // Spans of the declaration file: a variable's value text (kind byte and
   // number), a constant's text cut at its first NUL byte.
   SymbolTable GlobalVariables;
@@ -25,7 +26,6 @@ struct RunState {
   SymbolTable LocalVariables;  // spans of the script
   std::unique_ptr<ReplacementFile> Replacement;  // where the output streams to
   OutputBuffer Output;
-  bool CompactMode = false;
 };
 
 }  // namespace varnel

@@ -1,0 +1,45 @@
+#include "compiler/stage/compile_error.h"
+
+#include "compiler/scan/text_ops.h"
+
+namespace varnel {
+
+void MessagePiece::AppendTo(std::string& out) const {
+  switch (kind_) {
+    case Kind::Text:
+      out += text_;
+      break;
+    case Kind::Name:
+      out += UpperNameOf(text_);
+      break;
+    case Kind::Byte: {
+      static constexpr Cp1251Literal kLineEnd = u8"Конец строки";
+      out += '"';
+      if (line_ends_->Contains(byte_)) {
+        out += kLineEnd.view();
+      } else {
+        out += static_cast<char>(byte_);
+      }
+      out += '"';
+      break;
+    }
+  }
+}
+
+void ParseError(const ErrorPlace& place, std::string_view prefix, std::initializer_list<MessagePiece> pieces) {
+  CompileError error;
+  for (const MessagePiece& piece : pieces) piece.AppendTo(error.description);
+  error.message = Message(prefix);
+  error.message.Text(error.description).Text(LineSuffix(place.Line));
+  error.place = place;
+  throw error;
+}
+
+void FileError(Message message) { throw CompileError{std::move(message), {}, {}}; }
+
+std::string LineSuffix(std::int32_t line) {
+  static constexpr Cp1251Literal kHead = u8"\r\nОшибка в строке №";
+  return std::string(kHead.view()) + FormatInt32(line);
+}
+
+}  // namespace varnel

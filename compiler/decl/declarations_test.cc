@@ -118,7 +118,7 @@ TEST(ParseDeclarations, EveryMessageWithItsLine) {
 
 // Besides its message, an error tells where it lies: the line, the bytes of
 // the offending declaration (or of the name declared twice), and its text
-// without the file-kind prefix and the line suffix.
+// without the line suffix.
 TEST(ParseDeclarations, ErrorsTellTheirPlace) {
   const struct {
     std::string file;
@@ -143,7 +143,7 @@ TEST(ParseDeclarations, ErrorsTellTheirPlace) {
     EXPECT_EQ(SourceFile::DeclarationFile, parsed.error.place.File) << c.file;
     EXPECT_EQ(c.line, parsed.error.place.Line) << c.file;
     EXPECT_EQ(c.spanned, SpannedText(c.file, parsed.error.place)) << c.file;
-    EXPECT_EQ(c.description, parsed.error.description) << c.file;
+    EXPECT_EQ(kTxt + c.description, parsed.error.description) << c.file;
     EXPECT_EQ(kTxt + c.description + LineTail(c.line), parsed.message) << c.file;
   }
 }

@@ -28,9 +28,10 @@ void MessagePiece::AppendTo(std::string& out) const {
 
 void ParseError(const ErrorPlace& place, std::string_view prefix, std::initializer_list<MessagePiece> pieces) {
   CompileError error;
+  error.description = prefix;
   for (const MessagePiece& piece : pieces) piece.AppendTo(error.description);
-  error.message = Message(prefix);
-  error.message.Text(error.description).Text(LineSuffix(place.Line));
+  error.message = Message(error.description);
+  error.message.Text(LineSuffix(place.Line));
   error.place = place;
   throw error;
 }

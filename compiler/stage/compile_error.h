@@ -31,8 +31,8 @@ struct ErrorPlace {
 struct CompileError {
   Message message;  // complete, as the user sees it
   ErrorPlace place;
-  // A parse error's message without its file-kind prefix and line suffix
-  // (Windows-1251); empty for a file error.
+  // A parse error's message without its line suffix (Windows-1251); empty
+  // for a file error.
   std::string description;
 };
 

@@ -60,12 +60,12 @@ TEST(References, ErrorsSpanTheReference) {
     std::string spanned;
     std::string description;
   } cases[] = {
-      {"a\n!!VR$nosuch$:S1;", 2, "$nosuch$", W(u8"Переменной $NOSUCH$ не существует!")},
-      {"@COUNT[]@ x", 1, "@COUNT[]@", W(u8"Некорректный индекс переменной!")},
-      {"x\n\n$COUNT", 3, "$COUNT", W(u8"Неожиданный конец переменной!")},
-      {"@COUNT\r\n@", 1, "@COUNT\r", W(u8"Некорректный символ \"Конец строки\" прервал переменную!")},
+      {"a\n!!VR$nosuch$:S1;", 2, "$nosuch$", kErm + W(u8"Переменной $NOSUCH$ не существует!")},
+      {"@COUNT[]@ x", 1, "@COUNT[]@", kErm + W(u8"Некорректный индекс переменной!")},
+      {"x\n\n$COUNT", 3, "$COUNT", kErm + W(u8"Неожиданный конец переменной!")},
+      {"@COUNT\r\n@", 1, "@COUNT\r", kErm + W(u8"Некорректный символ \"Конец строки\" прервал переменную!")},
       {"x (nosuch) y", 1, "(nosuch)", W(u8"Константы (NOSUCH) не существует!")},
-      {"()", 1, "()", W(u8"Пустые константы запрещены!")},
+      {"()", 1, "()", kTxt + W(u8"Пустые константы запрещены!")},
   };
   for (const auto& c : cases) {
     const CompileError error = TranslationError(kDeclarations, c.script);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix_files.h"
+#include "platform/files-posix.h"
 #include "platform/signals-posix.h"
 #include "platform/sound.h"
 #include "text/terminal_text.h"

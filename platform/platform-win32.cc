@@ -10,7 +10,7 @@
 
 #include "text/command_line.h"
 #include "platform/platform.h"
-#include "platform/win32_files.h"
+#include "platform/files-win32.h"
 
 namespace varnel {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/posix_watchdog.h"
+#include "platform/watchdog-posix.h"
 #include "platform/sound.h"
 
 namespace varnel {

@@ -1,4 +1,4 @@
-#include "platform/posix_mapped_input.h"
+#include "platform/mapped-input-posix.h"
 
 #include <signal.h>
 #include <sys/mman.h>

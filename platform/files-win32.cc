@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/win32_files.h"
+#include "platform/files-win32.h"
 #include "text/cp1251.h"
 #include "text/win32_wide.h"
 

@@ -1,4 +1,4 @@
-#include "platform/posix_watchdog.h"
+#include "platform/watchdog-posix.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The POSIX file functions on real files, alone and inside whole runs where
 // the file changes between the existence test and the read.
-#include "platform/posix_files.h"
-#include "platform/posix_mapped_input.h"
+#include "platform/files-posix.h"
+#include "platform/mapped-input-posix.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32_files.h"
+#include "platform/files-win32.h"
 #include "text/cp1251.h"
 
 namespace varnel {

@@ -1,7 +1,7 @@
-#include "platform/posix_files.h"
+#include "platform/files-posix.h"
 
 #include "platform/memory.h"
-#include "platform/posix_mapped_input.h"
+#include "platform/mapped-input-posix.h"
 #include "platform/signals-posix.h"
 
 #include <dirent.h>

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/run/run.h"
@@ -36,10 +38,23 @@ class MemoryPlatform final : public varnel::Platform {
     return varnel::LoadStatus::Ok;
   }
   bool SameFile(const std::string& a, const std::string& b) override { return a == b; }
-  varnel::WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
-    written.push_back(path);
-    files[path] = std::string(bytes);
-    return varnel::WriteStatus::Ok;
+  std::unique_ptr<varnel::ReplacementFile> BeginReplacement(const std::string& path) override {
+    class Replacement final : public varnel::ReplacementFile {
+     public:
+      Replacement(MemoryPlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+      void Write(std::string_view bytes) override { bytes_.append(bytes); }
+      varnel::WriteStatus Commit() override {
+        platform_.written.push_back(path_);
+        platform_.files[path_] = bytes_;
+        return varnel::WriteStatus::Ok;
+      }
+
+     private:
+      MemoryPlatform& platform_;
+      std::string path_;
+      std::string bytes_;
+    };
+    return std::make_unique<Replacement>(*this, path);
   }
   void ShowMessage(const varnel::Message& message) override { shown.push_back(message); }
   void PlaySound(const std::string& name) override { sounds.push_back(name); }

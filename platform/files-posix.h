@@ -24,9 +24,6 @@ class PosixFilesPlatform : public Platform {
   LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return PosixLoadFile(path, file); }
   bool LoadedFileChanged(const LoadedFile& file) override;
   bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
-  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
-    return PosixReplaceFile(path, bytes);
-  }
   std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
     return PosixBeginReplacement(path);
   }

@@ -36,7 +36,6 @@ class PosixPlatform final : public PosixFilesPlatform {
   PosixPlatform(int argc, char** argv) {
     KeepStandardDescriptorsOpen();
     PrepareSignals();
-    if (argc > 0 && argv[0] != nullptr) program_ = argv[0];
     for (int i = 1; i < argc && argv[i] != nullptr && argv[i][0] != '\0'; ++i) arguments_.emplace_back(argv[i]);
   }
 
@@ -74,7 +73,6 @@ class PosixPlatform final : public PosixFilesPlatform {
     return candidates;
   }
 
-  std::string program_;
   std::vector<std::string> arguments_;
 };
 

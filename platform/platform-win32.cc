@@ -6,7 +6,6 @@
 
 // The headers map these names to their -A/-W forms; ours are plain methods.
 #undef PlaySound
-#undef ReplaceFile
 
 #include "text/command_line.h"
 #include "platform/platform.h"
@@ -27,9 +26,6 @@ class Win32Platform final : public Platform {
   bool FileExists(const std::string& path) override { return Win32FileExists(path); }
   LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return Win32LoadFile(path, file); }
   bool SameFile(const std::string& a, const std::string& b) override { return Win32SameFile(a, b); }
-  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
-    return Win32ReplaceFile(path, bytes);
-  }
   std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
     return Win32BeginReplacement(path);
   }

@@ -87,13 +87,9 @@ class Platform {
   // included).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
-  // Puts bytes at path so that there is never a moment without a complete
+  // A new file for path, so that there is never a moment without a complete
   // file there: the old file stays as it was unless the new one is whole.
-  virtual WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) = 0;
-
-  // The same, streamed. By default the pieces are collected in memory and
-  // handed to ReplaceFile at Commit.
-  virtual std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path);
+  virtual std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) = 0;
 
   // Shows a failure to the user and waits until it has been seen.
   virtual void ShowMessage(const Message& message) = 0;

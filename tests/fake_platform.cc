@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -31,10 +33,23 @@ bool FakePlatform::SameFile(const std::string& a, const std::string& b) {
   return a == b || std::find(same_files.begin(), same_files.end(), a) != same_files.end();
 }
 
-WriteStatus FakePlatform::ReplaceFile(const std::string& path, std::string_view bytes) {
-  written.push_back(path);
-  if (write_status == WriteStatus::Ok) files[path] = std::string(bytes);
-  return write_status;
+std::unique_ptr<ReplacementFile> FakePlatform::BeginReplacement(const std::string& path) {
+  class Replacement final : public ReplacementFile {
+   public:
+    Replacement(FakePlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+    void Write(std::string_view bytes) override { bytes_.append(bytes); }
+    WriteStatus Commit() override {
+      platform_.written.push_back(path_);
+      if (platform_.write_status == WriteStatus::Ok) platform_.files[path_] = bytes_;
+      return platform_.write_status;
+    }
+
+   private:
+    FakePlatform& platform_;
+    std::string path_;
+    std::string bytes_;
+  };
+  return std::make_unique<Replacement>(*this, path);
 }
 
 CompileResult Compile(std::string_view declarations, std::string_view script) {

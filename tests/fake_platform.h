@@ -25,14 +25,16 @@ class FakePlatform : public Platform {
   std::vector<std::string> same_files;  // paths that are the script itself
   std::vector<Message> shown;
   std::vector<std::string> sounds;
-  std::vector<std::string> written;  // paths passed to ReplaceFile
+  std::vector<std::string> written;  // paths of committed replacements
 
   PathStyle Style() const override { return style; }
   std::vector<std::string> Arguments() override { return arguments; }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
   LoadStatus LoadFile(const std::string& path, LoadedFile& file) override;
   bool SameFile(const std::string& a, const std::string& b) override;
-  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override;
+  // Collects the pieces; Commit puts them into files, unless write_status
+  // says it fails.
+  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override;
   void ShowMessage(const Message& message) override { shown.push_back(message); }
   void PlaySound(const std::string& name) override { sounds.push_back(name); }
 };

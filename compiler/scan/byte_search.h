@@ -49,16 +49,4 @@ inline std::int32_t CountSet(std::uint32_t bits) {
   return count;
 }
 
-// The first byte in [p, end) that is a or b, or end.
-inline const char* FindEither(const char* p, const char* end, char a, char b) {
-  const ByteBlock first = SplatByte(a), second = SplatByte(b);
-  for (; end - p >= 16; p += 16) {
-    const ByteBlock bytes = LoadBlock(p);
-    const std::size_t at = FirstSet(BitsOf((bytes == first) | (bytes == second)));
-    if (at != 16) return p + at;
-  }
-  while (p != end && *p != a && *p != b) ++p;
-  return p;
-}
-
 }  // namespace varnel

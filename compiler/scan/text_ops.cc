@@ -95,10 +95,4 @@ std::string FormatInt32(std::int32_t value) {
   return std::string(p, static_cast<std::size_t>(digits + sizeof digits - p));
 }
 
-std::size_t FindSubtext(std::string_view needle, std::string_view text) {
-  if (needle.empty() || needle.size() > text.size()) return 0;
-  const std::size_t at = text.find(needle);
-  return at == std::string_view::npos ? 0 : at + 1;
-}
-
 }  // namespace varnel

@@ -60,7 +60,4 @@ std::optional<std::int32_t> ParseInteger(std::string_view text);
 
 std::string FormatInt32(std::int32_t value);
 
-// 1-based position of the first needle in text; 0 when absent or empty.
-std::size_t FindSubtext(std::string_view needle, std::string_view text);
-
 }  // namespace varnel

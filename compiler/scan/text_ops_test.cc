@@ -45,7 +45,7 @@ TEST(ParseInteger, AcceptsDecimalAndHexadecimal) {
   for (const auto& c : cases) EXPECT_EQ(c.value, ParseInteger(c.text)) << c.text;
 }
 
-TEST(TextOps, TrimStripFormatFind) {
+TEST(TextOps, TrimStripFormat) {
   EXPECT_EQ("A B", TrimBlanks(std::string("\t A B\0", 6)));
   EXPECT_EQ("", TrimBlanks(" \r\n\t"));
   EXPECT_EQ("\n", StripCR("\r\n\r\r"));
@@ -54,10 +54,6 @@ TEST(TextOps, TrimStripFormatFind) {
   EXPECT_EQ("-5", FormatInt32(-5));
   EXPECT_EQ("-2147483648", FormatInt32(INT32_MIN));
   EXPECT_EQ("2147483647", FormatInt32(INT32_MAX));
-  EXPECT_EQ(0u, FindSubtext("[", "abc"));
-  EXPECT_EQ(0u, FindSubtext("[", ""));
-  EXPECT_EQ(0u, FindSubtext("", "abc"));
-  EXPECT_EQ(2u, FindSubtext("[", "a[b[c"));
 }
 
 }  // namespace

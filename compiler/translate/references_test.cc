@@ -76,5 +76,25 @@ TEST(References, ErrorsSpanTheReference) {
   }
 }
 
+// Names are scanned sixteen bytes at a time, the "[" of an index noted in
+// the same search: names of 1 to 40 bytes with the bracket at every offset
+// cross the blocks' edges everywhere. N repeated k times is declared v(100+k).
+TEST(References, FindsTheIndexBracketAtEveryOffset) {
+  std::string declarations;
+  for (std::size_t k = 0; k <= 40; ++k) declarations += std::string(k, 'N') + " = v" + std::to_string(100 + k) + "\r\n";
+  for (std::size_t length = 1; length <= 40; ++length) {
+    // No index; a "[" behind the closing sigil is plain text.
+    EXPECT_EQ("v" + std::to_string(100 + length) + " [1]",
+              Compile(declarations, "$" + std::string(length, 'N') + "$ [1]").output)
+        << length;
+    for (std::size_t at = 0; at + 3 <= length; ++at) {
+      // "[2]" at offset at, the rest of the name behind it dropped.
+      const std::string name = std::string(at, 'N') + "[2]" + std::string(length - at - 3, 'x');
+      EXPECT_EQ("v" + std::to_string(102 + at) + ";", Compile(declarations, "$" + name + "$;").output)
+          << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace varnel

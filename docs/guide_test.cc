@@ -35,10 +35,18 @@ std::string ReadBytes(const fs::path& path) {
   return bytes.str();
 }
 
+// Built anew rather than replaced in place: GCC 12 at -O3 warns falsely
+// (-Wrestrict) about std::string::replace.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+  std::string out;
+  std::string_view rest = text;
+  for (std::size_t at = rest.find(from); at != std::string_view::npos; at = rest.find(from)) {
+    out += rest.substr(0, at);
+    out += to;
+    rest.remove_prefix(at + from.size());
   }
+  out += rest;
+  text = std::move(out);
 }
 
 // A fenced block that follows "<!-- example: DIR/FILE [crlf] -->".

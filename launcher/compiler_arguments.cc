@@ -1,5 +1,7 @@
 #include "launcher/compiler_arguments.h"
 
+#include <algorithm>
+
 #include "text/command_line.h"
 
 namespace varnel::launcher {
@@ -9,6 +11,17 @@ std::vector<std::string> CompilerArguments(std::string_view edit_text) {
   std::string line = "Varnel_2B ";
   line += edit_text;
   return CommandLineArguments(line);
+}
+
+std::string EditTextForChosenPath(std::string_view path) {
+  // Every byte from 1 to 32 separates arguments, not only the space.
+  const bool has_blank =
+      std::any_of(path.begin(), path.end(), [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= 32; });
+  if (!has_blank) return std::string(path);
+  std::string text = "\"";
+  text += path;
+  text += '"';
+  return text;
 }
 
 }  // namespace varnel::launcher

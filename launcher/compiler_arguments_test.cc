@@ -27,5 +27,26 @@ TEST(CompilerArguments, SplitsTheEditTextLikeTheCompiler) {
   for (const auto& c : cases) EXPECT_EQ(c.arguments, CompilerArguments(c.text)) << c.text;
 }
 
+TEST(CompilerArguments, ChosenPathWithABlankGoesBetweenQuotes) {
+  const struct {
+    std::string path;
+    std::string text;
+  } cases[] = {
+      {"/home/me/mod/quest.erm", "/home/me/mod/quest.erm"},
+      {"C:\\Mods\\quest.erm", "C:\\Mods\\quest.erm"},
+      {"/home/me/My Mod/quest.erm", "\"/home/me/My Mod/quest.erm\""},
+      {"C:\\My Mods\\src\\quest.erm", "\"C:\\My Mods\\src\\quest.erm\""},
+      {"/tmp/a\tb/quest.erm", "\"/tmp/a\tb/quest.erm\""},  // a TAB separates too
+      {"/tmp/\xD0\x9C\xD0\xBE\xD0\xB9 \xD0\xBC\xD0\xBE\xD0\xB4/q.erm",
+       "\"/tmp/\xD0\x9C\xD0\xBE\xD0\xB9 \xD0\xBC\xD0\xBE\xD0\xB4/q.erm\""},
+      {"/tmp/mod /q.erm", "\"/tmp/mod /q.erm\""},  // a blank at a name's end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text, EditTextForChosenPath(c.path)) << c.path;
+    // The text the launcher writes is one the compiler reads back whole.
+    EXPECT_EQ(Arguments{c.path}, CompilerArguments(EditTextForChosenPath(c.path))) << c.path;
+  }
+}
+
 }  // namespace
 }  // namespace varnel::launcher

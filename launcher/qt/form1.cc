@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,10 +112,19 @@ TForm1::TForm1(CompilerStarter& starter, QWidget* parent)
 }
 
 void TForm1::Button1Click() {
-  if (OpenDialog1->exec() != QDialog::Accepted) return;
+  const int answer = OpenDialog1->exec();
+  // Confirming while the name box's completion list is open leaves the list
+  // open after the dialog has gone; it would take the next click, and X11
+  // does not pass that click on to Compile.
+  for (QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
+    if (QAbstractItemView* list = completer->popup(); list->isVisible()) list->hide();
+  }
+  if (answer != QDialog::Accepted) return;
   const QStringList chosen = OpenDialog1->selectedFiles();
   if (chosen.isEmpty()) return;
-  Edit1->setText(chosen.first());
+  // Quoted when it holds a blank, so Compile hands it on whole.
+  const std::string text = EditTextForChosenPath(QFile::encodeName(chosen.first()).toStdString());
+  Edit1->setText(QFile::decodeName(QByteArray::fromStdString(text)));
   OpenDialog1->selectFile(chosen.first());  // offered again next time
   // As the Windows open dialog does, the chosen file's folder becomes the
   // working folder, so the output lands one level above the sources

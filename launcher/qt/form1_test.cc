@@ -4,14 +4,17 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QListView>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include "launcher/qt/form1.h"
+#include "launcher/qt/qt_texts.h"
 
 namespace varnel::launcher {
 namespace {
@@ -26,12 +29,14 @@ class RecordingStarter final : public CompilerStarter {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Runs f on the dialog once it is open, then lets the dialog return.
+// Runs f on the dialog once it is open, then lets the dialog return; a
+// dialog that f leaves open (a failed check) is cancelled, not waited for.
 void WhenDialogOpens(const std::function<void(QFileDialog&)>& f) {
   QTimer::singleShot(0, [f] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog != nullptr);
     f(*dialog);
+    if (dialog->isVisible()) dialog->reject();
   });
 }
 
@@ -43,6 +48,9 @@ class Form1Test : public QObject {
   Q_OBJECT
 
  private slots:
+  // As the program does, before any window is made.
+  void initTestCase() { QVERIFY(InstallQtTexts(*qApp, qt_texts_)); }
+
   void init() {
     starter_ = std::make_unique<RecordingStarter>();
     form_ = std::make_unique<TForm1>(*starter_);
@@ -54,6 +62,7 @@ class Form1Test : public QObject {
   void cleanup() {
     form_.reset();
     starter_.reset();
+    QDir::setCurrent(started_in_);  // a choice in the dialog changes it
   }
 
   void showsTheFixedWindowWithItsTexts() {
@@ -188,10 +197,13 @@ class Form1Test : public QObject {
       static_cast<QDialog&>(dialog).accept();  // as the Open button does
     });
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QCOMPARE(form.Edit1->text(), chosen);  // whole, no quotes added
+    // It holds a blank: quoted, so Compile hands it on whole.
+    QCOMPARE(form.Edit1->text(), '"' + chosen + '"');
     QVERIFY(starter_->runs.empty());
     // The output of the next run lands one level above the chosen file.
     QCOMPARE(QDir::currentPath(), QFileInfo(chosen).absolutePath());
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(starter_->runs, std::vector<Arguments>{{chosen.toStdString()}});
 
     form.Edit1->setText(U("typed"));
     QStringList offered;
@@ -204,6 +216,58 @@ class Form1Test : public QObject {
     QCOMPARE(form.Edit1->text(), U("typed"));
     QCOMPARE(QDir::currentPath(), QFileInfo(chosen).absolutePath());  // a cancel changes nothing
     QDir::setCurrent(started_in);
+  }
+
+  // Confirming while the name box's completion list is open used to leave the
+  // list open after the dialog had gone; it then took the next click, which
+  // X11 does not pass on, so the first Compile was lost.
+  void compileRightAfterTypingInTheDialogStartsOneRun() {
+    QTemporaryDir dir;
+    for (const char* name : {"quest.erm", "quest.txt"}) {
+      QFile file(dir.filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    TForm1& form = *form_;
+    form.OpenDialog1->setDirectory(dir.path());
+    bool confirmed = false;
+    WhenDialogOpens([&](QFileDialog& dialog) {
+      auto* name_box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name_box != nullptr);
+      const auto* files = dialog.findChild<QListView*>(QStringLiteral("listView"));
+      QVERIFY(files != nullptr);
+      QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 2);  // the folder is read
+      QTRY_COMPARE(QApplication::focusWidget(), name_box);
+      QTest::keyClicks(name_box, "quest.");
+      QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);  // the completion list
+      QTest::keyClicks(name_box, "erm");
+      QTest::keyClick(name_box, Qt::Key_Return);
+      confirmed = !dialog.isVisible();
+    });
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(confirmed);
+    QCOMPARE(form.Edit1->text(), dir.filePath("quest.erm"));
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);  // the next click reaches the window
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(starter_->runs, std::vector<Arguments>{{dir.filePath("quest.erm").toStdString()}});
+  }
+
+  // Qt's own texts in the dialog are Russian, as the window is.
+  void dialogSpeaksTheWindowsLanguage() {
+    WhenDialogOpens([](QFileDialog& dialog) {
+      const auto label = [&dialog](const char* name) {
+        const auto* found = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+        return found != nullptr ? found->text() : QString();
+      };
+      QCOMPARE(label("lookInLabel"), U("Перейти к:"));
+      QCOMPARE(label("fileNameLabel"), U("&Имя файла:"));
+      QCOMPARE(label("fileTypeLabel"), U("Типы файлов:"));
+      const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+      QVERIFY(buttons != nullptr);
+      QCOMPARE(buttons->button(QDialogButtonBox::Open)->text(), U("&Открыть"));
+      QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), U("Отмена"));
+      dialog.reject();
+    });
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
   }
 
   void filterListsSourceFilesInAnyCase() {
@@ -272,6 +336,8 @@ class Form1Test : public QObject {
   }
 
  private:
+  QTranslator qt_texts_;
+  const QString started_in_ = QDir::currentPath();
   std::unique_ptr<RecordingStarter> starter_;
   std::unique_ptr<TForm1> form_;
 };

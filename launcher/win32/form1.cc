@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "launcher/compiler_arguments.h"
 #include "launcher/compiler_location.h"
 #include "launcher/layout.h"
 #include "launcher/texts.h"
@@ -265,7 +266,11 @@ void TForm1::Button1Click() {
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&dialog)) return;
   chosen_ = name.data();
-  SetWindowTextW(Edit1, chosen_.c_str());
+  // Quoted when it holds a blank, so Compile hands it on whole.
+  SetWindowTextW(Edit1, Widen(EditTextForChosenPath(Narrow(chosen_, CP_UTF8)), CP_UTF8).c_str());
+  // The output lands one level above the chosen file, whatever folder the
+  // dialog left current (it keeps the old one when a full path is typed).
+  SetCurrentDirectoryW(chosen_.substr(0, dialog.nFileOffset).c_str());
 }
 
 void TForm1::BitBtn1Click() {

@@ -14,7 +14,7 @@ ErrorPlace Constant(const SourceCursor& cursor, std::int32_t start, std::int32_t
 }
 
 // Entered after the "(" at start.
-void ConstantDeclaration(SourceCursor& cursor, SymbolTable& constants, std::int32_t start) {
+void ConstantDeclaration(SourceCursor& cursor, SymbolTable& constants, std::int32_t start, PassListener* listener) {
   static constexpr Cp1251Literal kUnexpectedEnd = u8"Неожиданный конец объявления константы";
   static constexpr Cp1251Literal kBadByte = u8"Некорректный символ ";
   static constexpr Cp1251Literal kBrokeConstant = u8" прервал описание константы!";
@@ -68,19 +68,28 @@ void ConstantDeclaration(SourceCursor& cursor, SymbolTable& constants, std::int3
   const std::string_view text = value.Text.substr(0, value.Text.find('\0'));
   const TextSpan span = text.find('\r') == std::string_view::npos ? constants.SpanOf(text) : constants.Store(StripCR(text));
   constants.Add(constants.SpanOf(name), span);
+  if (listener != nullptr) {
+    listener->ConstantDeclared({cursor.Data + start, static_cast<std::size_t>(cursor.Position - start)}, name,
+                               constants.View(span));
+  }
 }
 
-void VariableDeclaration(SourceCursor& cursor, SymbolTable& variables) {
+void VariableDeclaration(SourceCursor& cursor, SymbolTable& variables, PassListener* listener) {
   const DeclarationStart start{cursor.Position, cursor.Line};
   const std::string_view name = ReadVariableName(cursor, kDeclarationFileRules, start);
   if (variables.Lookup(name) != nullptr) DuplicateVariable(cursor, kDeclarationFileRules, name, start);
   const std::string_view value = ReadVariableValue(cursor, kDeclarationFileRules, name, start);
   variables.Add(variables.SpanOf(name), variables.SpanOf(value));
+  if (listener != nullptr) {
+    const char* const first = cursor.Data + start.Position;
+    listener->VariableDeclared({first, static_cast<std::size_t>(value.data() + value.size() - first)}, name, value);
+  }
 }
 
 }  // namespace
 
-void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants) {
+void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants,
+                       PassListener* listener) {
   variables.SetSource(cursor.Data);
   constants.SetSource(cursor.Data);
   while (!cursor.AtEnd()) {
@@ -89,7 +98,7 @@ void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable
     switch (cursor.Peek()) {
       case '(': {
         const std::int32_t start = cursor.Position++;
-        ConstantDeclaration(cursor, constants, start);
+        ConstantDeclaration(cursor, constants, start, listener);
         // The rest of the line after the closing quote is ignored.
         if (!SkipLine(cursor)) return;
         break;
@@ -98,7 +107,7 @@ void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable
         if (!SkipLine(cursor)) return;
         break;
       default:
-        VariableDeclaration(cursor, variables);
+        VariableDeclaration(cursor, variables, listener);
         break;
     }
   }

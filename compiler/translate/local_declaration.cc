@@ -4,8 +4,10 @@
 
 namespace varnel {
 
-void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, SymbolTable& locals) {
+void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, SymbolTable& locals,
+                           PassListener* listener) {
   if (cursor.Position + 1 < cursor.Size && cursor.Data[cursor.Position + 1] == '~') {
+    if (listener != nullptr) listener->LocalsCleared({cursor.Data + cursor.Position, 2});
     cursor.Position += 2;
     locals.Clear();
     return;
@@ -18,6 +20,10 @@ void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, Sym
   }
   const std::string_view value = ReadVariableValue(cursor, kScriptRules, name, start);
   locals.Add(locals.SpanOf(name), locals.SpanOf(value));
+  if (listener != nullptr) {
+    const char* const tilde = cursor.Data + start.Position;
+    listener->LocalDeclared({tilde, static_cast<std::size_t>(value.data() + value.size() - tilde)}, name, value);
+  }
 }
 
 }  // namespace varnel

@@ -60,6 +60,11 @@ ReadOutcome ReadReferenceName(SourceCursor& cursor, char closing, const char** b
   return {ReadKind::Text, 0, {begin, static_cast<std::size_t>(stop - begin)}};
 }
 
+// The reference from its first byte at start up to the cursor.
+std::string_view WholeReference(const SourceCursor& cursor, std::int32_t start) {
+  return {cursor.Data + start, static_cast<std::size_t>(cursor.Position - start)};
+}
+
 [[noreturn, gnu::cold, gnu::noinline]] void LineEndBroke(std::string_view prefix, std::string_view tail,
                                                         const SourceCursor& cursor, std::int32_t start) {
   static constexpr Cp1251Literal kHead = u8"Некорректный символ ";
@@ -85,6 +90,7 @@ void EmitVariable(OutputBuffer& output, std::string_view value, bool number_only
 
 void EmitConstant(OutputBuffer& output, std::string_view text) { output.Emit(text); }
 
+template <bool kListen>
 void ExpandVariableReference(ScriptPass& pass, unsigned char sigil) {
   SourceCursor& cursor = pass.Cursor;
   const std::int32_t start = cursor.Position++;
@@ -128,13 +134,16 @@ void ExpandVariableReference(ScriptPass& pass, unsigned char sigil) {
   } else if (const TextSpan* local = pass.LocalVariables.Lookup(name)) {
     value = pass.LocalVariables.View(*local);
   } else {
+    if constexpr (kListen) pass.Listener->VariableReferenced(WholeReference(cursor, start), name, index, {});
     static constexpr Cp1251Literal kHead = u8"Переменной $";
     static constexpr Cp1251Literal kTail = u8"$ не существует!";
     UnknownName(kErmPrefix, kHead, name, kTail, cursor, start);
   }
+  if constexpr (kListen) pass.Listener->VariableReferenced(WholeReference(cursor, start), name, index, value);
   EmitVariable(pass.Output, value, sigil == '@', index);
 }
 
+template <bool kListen>
 void ExpandConstantReference(ScriptPass& pass) {
   SourceCursor& cursor = pass.Cursor;
   const std::int32_t start = cursor.Position++;
@@ -154,12 +163,21 @@ void ExpandConstantReference(ScriptPass& pass) {
   }
   const TextSpan* text = pass.Constants.Lookup(outcome.Text);
   if (text == nullptr) {
+    if constexpr (kListen) pass.Listener->ConstantReferenced(WholeReference(cursor, start), outcome.Text, {});
     // The one message without a file-kind prefix.
     static constexpr Cp1251Literal kHead = u8"Константы (";
     static constexpr Cp1251Literal kTail = u8") не существует!";
     UnknownName({}, kHead, outcome.Text, kTail, cursor, start);
   }
+  if constexpr (kListen) {
+    pass.Listener->ConstantReferenced(WholeReference(cursor, start), outcome.Text, pass.Constants.View(*text));
+  }
   EmitConstant(pass.Output, pass.Constants.View(*text));
 }
+
+template void ExpandVariableReference<false>(ScriptPass&, unsigned char);
+template void ExpandVariableReference<true>(ScriptPass&, unsigned char);
+template void ExpandConstantReference<false>(ScriptPass&);
+template void ExpandConstantReference<true>(ScriptPass&);
 
 }  // namespace varnel

@@ -9,8 +9,11 @@
 
 namespace varnel {
 
-// Entered on the sigil or the "(".
+// Entered on the sigil or the "(". With kListen, pass.Listener hears of the
+// reference; a compile uses the instances without, which pay nothing for it.
+template <bool kListen>
 void ExpandVariableReference(ScriptPass& pass, unsigned char sigil);
+template <bool kListen>
 void ExpandConstantReference(ScriptPass& pass);
 
 // value is the variable's declared value text, kind byte first.

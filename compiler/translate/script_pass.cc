@@ -14,7 +14,7 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
 // The end of the run of plain bytes that starts at p: the first of the five
 // special bytes, or in compact mode also the first SPACE or LF, which
 // compaction drops. The line ends passed on the way are added to lines.
-const char* EndOfPlainRun(const char* p, const char* end, bool compact, std::int32_t& lines) {
+[[gnu::always_inline]] inline const char* EndOfPlainRun(const char* p, const char* end, bool compact, std::int32_t& lines) {
   const ByteBlock dollar = SplatByte('$'), at = SplatByte('@'), paren = SplatByte('('), tilde = SplatByte('~'),
                   grave = SplatByte(kGrave), space = SplatByte(' '), lf = SplatByte('\n');
   for (; end - p >= 16; p += 16) {
@@ -43,9 +43,9 @@ const char* EndOfPlainRun(const char* p, const char* end, bool compact, std::int
   return p;
 }
 
-}  // namespace
-
-void TranslateScript(ScriptPass& pass) {
+// The pass, with or without telling a listener what it meets.
+template <bool kListen>
+void Translate(ScriptPass& pass) {
   SourceCursor& cursor = pass.Cursor;
   const char* const data = cursor.Data;
   const char* const end = data + cursor.Size;
@@ -66,13 +66,13 @@ void TranslateScript(ScriptPass& pass) {
     switch (*stop) {
       case '$':
       case '@':
-        ExpandVariableReference(pass, static_cast<unsigned char>(*stop));
+        ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop));
         break;
       case '(':
-        ExpandConstantReference(pass);
+        ExpandConstantReference<kListen>(pass);
         break;
       case '~':
-        ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables);
+        ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
         break;
       case kGrave:
         pass.CompactMode = !pass.CompactMode;
@@ -86,6 +86,16 @@ void TranslateScript(ScriptPass& pass) {
         ++cursor.Position;
         break;
     }
+  }
+}
+
+}  // namespace
+
+void TranslateScript(ScriptPass& pass) {
+  if (pass.Listener != nullptr) {
+    Translate<true>(pass);
+  } else {
+    Translate<false>(pass);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "compiler/scan/cursor.h"
 #include "compiler/stage/output_buffer.h"
+#include "compiler/stage/pass_listener.h"
 #include "compiler/stage/symbol_table.h"
 
 namespace varnel {
@@ -18,6 +19,7 @@ struct ScriptPass {
   SymbolTable& LocalVariables;  // spans of the script
   OutputBuffer& Output;
   bool CompactMode = false;
+  PassListener* Listener = nullptr;  // hears of every construct; none in a compile
 };
 
 // Translates from the cursor to the end; ends the run at the first error.

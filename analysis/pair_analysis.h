@@ -39,11 +39,11 @@ enum class NameKind { Variable, Constant, Local };
 struct Declaration {
   NameKind Kind = NameKind::Variable;
   PairFile File = PairFile::Declarations;
-  std::string Name;    // as written, trimmed and cut at "[" as the compiler does
-  ByteSpan NameSpan;   // the name in its file
-  ByteSpan Whole;      // the whole declaration: its line, or the "~" construct
-  std::string Value;   // "v101" for a variable, the constant's text
-  ByteSpan Scope;      // locals: from the declaration to its "~~" or the end of the script
+  std::string Name;   // as written, trimmed and cut at "[" as the compiler does
+  ByteSpan NameSpan;  // the name in its file
+  ByteSpan Whole;     // the whole declaration: its line, or the "~" construct
+  std::string Value;  // "v101" for a variable, the constant's text
+  ByteSpan Scope;     // locals: from the declaration to its "~~" or the end of the script
 };
 
 // One $NAME$, @NAME@ or (NAME) of the script.
@@ -62,7 +62,7 @@ struct CompletionItem {
   std::string Detail;  // the value: "v101", the constant's text shortened
   NameKind Kind = NameKind::Variable;
   std::string Insert;  // the name and the closing delimiter
-  ByteSpan Replace;    // what Insert replaces: the part of the name typed so far
+  ByteSpan Replace;    // what Insert replaces: the name typed so far, or a declared name and its delimiter
 };
 
 struct TextEdit {
@@ -74,6 +74,7 @@ struct TextEdit {
 class PairAnalysis {
  public:
   // Runs the compiler's own stages over the two texts in memory; never throws.
+  // After an error each stage goes on behind it, so what follows is known too.
   static PairAnalysis Analyse(std::string_view declarations, std::string_view script);
   // Only the first error, at the compiler's own speed.
   static std::optional<PairDiagnostic> Check(std::string_view declarations, std::string_view script);
@@ -98,12 +99,13 @@ class PairAnalysis {
                                                           std::string_view new_name) const;
   // "NAME = v<N>" (no line end): the next free register for an undeclared variable.
   std::string DeclareVariableLine(std::string_view name) const;
-  // The same line added at the end of the declaration file, CR LF ended.
+  // The same line added at the end of the declaration file, ended as its lines end.
   TextEdit DeclareVariable(std::string_view name) const;
 
  private:
   std::string declarations_;
   std::string script_;
+  std::vector<ByteSpan> broken_;  // script constructs the pass broke off in, in order
 };
 
 }  // namespace varnel

@@ -1,0 +1,33 @@
+// The two texts of a pair as the compiler's platform: the stages load them
+// from memory, without a copy, and the translation goes nowhere.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace varnel {
+
+class PairPlatform final : public Platform {
+ public:
+  // Both texts must outlive every file loaded from this platform.
+  PairPlatform(std::string_view declarations, std::string_view script) : declarations_(declarations), script_(script) {}
+
+  PathStyle Style() const override { return PathStyle::Posix; }
+  std::vector<std::string> Arguments() override { return {"quest.erm"}; }
+  bool FileExists(const std::string&) override { return true; }
+  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override;
+  bool SameFile(const std::string&, const std::string&) override { return false; }
+  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override;
+  void ShowMessage(const Message&) override {}
+  void PlaySound(const std::string&) override {}
+
+ private:
+  std::string_view declarations_;
+  std::string_view script_;
+};
+
+}  // namespace varnel

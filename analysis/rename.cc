@@ -1,0 +1,87 @@
+// Renaming a name across the pair, refused whenever the compiler would read
+// the renamed pair differently: the compiler itself is asked, twice.
+#include <algorithm>
+
+#include "analysis/pair_analysis.h"
+#include "text/cp1251.h"
+
+namespace varnel {
+
+namespace {
+
+// A pair that declares the name and refers to it in every way: it compiles
+// and reads the name unchanged exactly when the name is one the compiler
+// takes as it is written.
+PairAnalysis ProbeName(NameKind kind, std::string_view name) {
+  const std::string n(name);
+  switch (kind) {
+    case NameKind::Constant:
+      return PairAnalysis::Analyse("(" + n + ") = ''\r\n", "(" + n + ")");
+    case NameKind::Variable:
+      return PairAnalysis::Analyse(n + " = v1\r\n", "$" + n + "$@" + n + "@");
+    case NameKind::Local:
+      break;
+  }
+  return PairAnalysis::Analyse(";\r\n", "~" + n + " = v1\n$" + n + "$@" + n + "@");
+}
+
+bool ReadAsWritten(const PairAnalysis& probe, std::string_view name) {
+  if (probe.Error || probe.Declarations.size() != 1 || probe.Declarations[0].Name != name) return false;
+  return std::all_of(probe.References.begin(), probe.References.end(),
+                     [&](const Reference& reference) { return reference.Target == 0 && reference.Index == 0; });
+}
+
+std::string Applied(std::string text, std::vector<TextEdit> edits, PairFile file) {
+  std::sort(edits.begin(), edits.end(),
+            [](const TextEdit& a, const TextEdit& b) { return a.Span.Begin > b.Span.Begin; });
+  for (const TextEdit& edit : edits) {
+    if (edit.File != file) continue;
+    text.replace(static_cast<std::size_t>(edit.Span.Begin), static_cast<std::size_t>(edit.Span.End - edit.Span.Begin),
+                 edit.NewText);
+  }
+  return text;
+}
+
+bool SameMeaning(const PairAnalysis& before, const PairAnalysis& after) {
+  if (before.Declarations.size() != after.Declarations.size() || before.References.size() != after.References.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < before.References.size(); ++i) {
+    const Reference& a = before.References[i];
+    const Reference& b = after.References[i];
+    if (a.Target != b.Target || a.StandsFor != b.StandsFor) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::variant<std::vector<TextEdit>, std::string> PairAnalysis::Rename(PairFile file, std::int32_t offset,
+                                                                      std::string_view new_name) const {
+  const int declaration = DeclarationAt(file, offset);
+  if (declaration < 0) {
+    static constexpr Cp1251Literal kNoName = u8"Здесь нет объявленного имени.";
+    return std::string(kNoName.view());
+  }
+  const Declaration& declared = Declarations[static_cast<std::size_t>(declaration)];
+  static constexpr Cp1251Literal kReadOtherwise = u8"Компилятор прочтёт это имя иначе, и ссылки изменят смысл.";
+
+  // Empty names and forbidden bytes: the compiler's own message.
+  const PairAnalysis probe = ProbeName(declared.Kind, new_name);
+  if (probe.Error) return probe.Error->Text;
+  if (!ReadAsWritten(probe, new_name)) return std::string(kReadOtherwise.view());
+
+  std::vector<TextEdit> edits;
+  for (const auto& [use_file, span] : Uses(declaration)) edits.push_back({use_file, span, std::string(new_name)});
+
+  // Collisions with other names: the renamed pair must compile as before.
+  const PairAnalysis renamed =
+      Analyse(Applied(declarations_, edits, PairFile::Declarations), Applied(script_, edits, PairFile::Script));
+  if (renamed.Error && (!Error || renamed.Error->File != Error->File || renamed.Error->Text != Error->Text)) {
+    return renamed.Error->Text;
+  }
+  if (!SameMeaning(*this, renamed)) return std::string(kReadOtherwise.view());
+  return edits;
+}
+
+}  // namespace varnel

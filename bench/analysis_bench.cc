@@ -1,0 +1,50 @@
+// The language server's analysis of a pair, in process: the compiler's stages
+// with the listener that collects every declaration and reference, and the
+// bare check of the first error, against the pass alone in
+// script_pass_bench.
+#include <benchmark/benchmark.h>
+
+#include "analysis/pair_analysis.h"
+#include "bench/corpus.h"
+
+namespace varnel::bench {
+namespace {
+
+Corpus TypicalPair(std::size_t script_bytes) {
+  CorpusOptions options;
+  options.ScriptBytes = script_bytes;
+  options.Declarations = 1000;
+  return MakeCorpus(options);
+}
+
+void Analyse(benchmark::State& bm) {
+  const Corpus corpus = TypicalPair(static_cast<std::size_t>(bm.range(0)));
+  for (auto _ : bm) {
+    const PairAnalysis analysis = PairAnalysis::Analyse(corpus.Declarations, corpus.Script);
+    benchmark::DoNotOptimize(analysis.References.data());
+  }
+  bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Script.size()));
+}
+
+void Check(benchmark::State& bm) {
+  const Corpus corpus = TypicalPair(static_cast<std::size_t>(bm.range(0)));
+  for (auto _ : bm) benchmark::DoNotOptimize(PairAnalysis::Check(corpus.Declarations, corpus.Script));
+  bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Script.size()));
+}
+
+void Complete(benchmark::State& bm) {
+  const Corpus corpus = TypicalPair(100 << 10);
+  const std::string script = corpus.Script + "\n!!VR$";
+  const PairAnalysis analysis = PairAnalysis::Analyse(corpus.Declarations, script);
+  for (auto _ : bm)
+    benchmark::DoNotOptimize(analysis.Complete(PairFile::Script, static_cast<std::int32_t>(script.size())));
+}
+
+BENCHMARK(Analyse)->Arg(100 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Check)->Arg(100 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Complete)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace varnel::bench
+
+BENCHMARK_MAIN();

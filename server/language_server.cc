@@ -1,0 +1,483 @@
+#include "server/language_server.h"
+
+#include <array>
+#include <cstdio>
+
+#include "compiler/run/paths.h"
+#include "server/compile_command.h"
+#include "server/system_path.h"
+#include "text/cp1251.h"
+
+#ifndef VARNEL_VERSION
+#define VARNEL_VERSION "0"
+#endif
+
+namespace varnel {
+
+namespace {
+
+// The analysis's texts for the editor: UTF-8 with LF line ends.
+std::string ShownText(std::string_view cp1251) {
+  std::string out;
+  const std::string utf8 = Cp1251ToUtf8(cp1251);
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] != '\r' || i + 1 >= utf8.size() || utf8[i + 1] != '\n') out += utf8[i];
+  }
+  return out;
+}
+
+Json ToJson(Position position) { return {{"line", position.Line}, {"character", position.Character}}; }
+
+Position PositionFrom(const Json& json) {
+  return {json.at("line").get<std::int32_t>(), json.at("character").get<std::int32_t>()};
+}
+
+std::size_t Index(PairFile file) { return file == PairFile::Declarations ? 0 : 1; }
+
+int SymbolKind(NameKind kind) { return kind == NameKind::Constant ? 14 : 13; }           // Constant, Variable
+int CompletionKind(NameKind kind) { return kind == NameKind::Constant ? 21 : 6; }        // Constant, Variable
+
+// The character of the editor that the code page lacks, for a message.
+std::string ForeignMessage(char32_t code) {
+  std::string shown;
+  AppendUtf8(shown, code);
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+  return "Символа «" + shown + "» (" + number + ") нет в кодировке Windows-1251: игра не сможет его показать";
+}
+
+std::string Shortened(std::string text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  text.resize(limit);
+  return text + "...";
+}
+
+}  // namespace
+
+struct LanguageServer::PairState {
+  PairUris Uris;
+  std::array<Cp1251Text, 2> Texts;
+  std::array<std::unique_ptr<LineMap>, 2> Lines;
+  std::optional<PairAnalysis> Analysis;  // made when a request needs it
+
+  const PairAnalysis& Analysed() {
+    if (!Analysis) Analysis = PairAnalysis::Analyse(Texts[0].Bytes, Texts[1].Bytes);
+    return *Analysis;
+  }
+  const LineMap& Map(PairFile file, PositionEncoding encoding) {
+    std::unique_ptr<LineMap>& map = Lines[Index(file)];
+    if (!map) map = std::make_unique<LineMap>(Texts[Index(file)], encoding);
+    return *map;
+  }
+  const std::string& Uri(PairFile file) const {
+    return file == PairFile::Declarations ? Uris.Declarations : Uris.Script;
+  }
+  std::string_view Bytes(PairFile file, ByteSpan span) const {
+    const std::string& bytes = Texts[Index(file)].Bytes;
+    const auto begin = static_cast<std::size_t>(std::clamp<std::int32_t>(span.Begin, 0, static_cast<std::int32_t>(bytes.size())));
+    const auto end = static_cast<std::size_t>(std::clamp<std::int32_t>(span.End, 0, static_cast<std::int32_t>(bytes.size())));
+    return std::string_view(bytes).substr(begin, end > begin ? end - begin : 0);
+  }
+};
+
+LanguageServer::LanguageServer(Platform& platform, Sink send, Log log)
+    : platform_(platform), send_(std::move(send)), log_(std::move(log)) {
+  rpc_.SetLog(log_);
+  Register();
+}
+
+LanguageServer::~LanguageServer() = default;
+
+void LanguageServer::Handle(std::string_view body) {
+  if (std::optional<Json> response = rpc_.Handle(body)) send_(*response);
+}
+
+void LanguageServer::Register() {
+  rpc_.SetGate([this](const std::string& method, bool is_request) {
+    if (method == "exit") return;
+    if (!initialized_ && method != "initialize") {
+      throw RpcError(rpc_error::kServerNotInitialized, "Server not initialized");
+    }
+    if (initialized_ && method == "initialize") throw RpcError(rpc_error::kInvalidRequest, "Already initialized");
+    if (shut_down_ && is_request) throw RpcError(rpc_error::kInvalidRequest, "Server is shutting down");
+  });
+  rpc_.OnRequest("initialize", [this](const Json& params) { return Initialize(params); });
+  rpc_.OnNotification("initialized", [](const Json&) {});
+  rpc_.OnRequest("shutdown", [this](const Json&) {
+    shut_down_ = true;
+    return Json(nullptr);
+  });
+  rpc_.OnNotification("exit", [this](const Json&) { exit_code_ = shut_down_ ? 0 : 1; });
+
+  rpc_.OnNotification("textDocument/didOpen", [this](const Json& params) {
+    const Json& document = params.at("textDocument");
+    const std::string uri = document.at("uri").get<std::string>();
+    documents_.Open(uri, document.at("text").get<std::string>(), document.value("version", std::int64_t{0}));
+    Recheck(uri);
+  });
+  rpc_.OnNotification("textDocument/didChange", [this](const Json& params) {
+    const Json& document = params.at("textDocument");
+    const std::string uri = document.at("uri").get<std::string>();
+    std::vector<TextChange> changes;
+    for (const Json& change : params.at("contentChanges")) {
+      TextChange parsed{std::nullopt, change.at("text").get<std::string>()};
+      if (change.contains("range")) {
+        const Json& range = change.at("range");
+        parsed.Where = Range{PositionFrom(range.at("start")), PositionFrom(range.at("end"))};
+      }
+      changes.push_back(std::move(parsed));
+    }
+    if (documents_.Change(uri, changes, document.value("version", std::int64_t{0}), encoding_)) Recheck(uri);
+  });
+  rpc_.OnNotification("textDocument/didClose", [this](const Json& params) {
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    documents_.Close(uri);
+    const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
+    if (!uris) return;
+    if (documents_.Find(uris->Declarations) || documents_.Find(uris->Script)) {
+      Recheck(uri);
+      return;
+    }
+    // Neither file is open any more: what was said about them is withdrawn.
+    if (pairs_.erase(uris->Script) != 0) {
+      Publish(uris->Declarations, Json::array());
+      Publish(uris->Script, Json::array());
+    }
+  });
+  rpc_.OnNotification("textDocument/didSave", [this](const Json& params) {
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    if (compile_on_save_ && PairOf(uri) != nullptr) CompilePair(uri);
+  });
+  rpc_.OnNotification("workspace/didChangeConfiguration", [this](const Json& params) {
+    const Json settings = params.value("settings", Json::object());
+    if (settings.is_object() && settings.contains("varnel") && settings["varnel"].is_object()) {
+      const Json& varnel = settings["varnel"];
+      if (varnel.contains("compileOnSave") && varnel["compileOnSave"].is_boolean()) {
+        compile_on_save_ = varnel["compileOnSave"].get<bool>();
+      }
+    }
+  });
+
+  rpc_.OnRequest("textDocument/completion", [this](const Json& params) { return Completion(params); });
+  rpc_.OnRequest("textDocument/hover", [this](const Json& params) { return Hover(params); });
+  rpc_.OnRequest("textDocument/definition", [this](const Json& params) { return Definition(params); });
+  rpc_.OnRequest("textDocument/references", [this](const Json& params) { return References(params); });
+  rpc_.OnRequest("textDocument/documentSymbol", [this](const Json& params) { return DocumentSymbols(params); });
+  rpc_.OnRequest("textDocument/rename", [this](const Json& params) { return Rename(params); });
+  rpc_.OnRequest("textDocument/codeAction", [this](const Json& params) { return CodeActions(params); });
+  rpc_.OnRequest("workspace/executeCommand", [this](const Json& params) { return ExecuteCommand(params); });
+}
+
+Json LanguageServer::Initialize(const Json& params) {
+  const Json capabilities = params.value("capabilities", Json::object());
+  if (capabilities.is_object() && capabilities.contains("general")) {
+    const Json& general = capabilities["general"];
+    if (general.is_object() && general.contains("positionEncodings") && general["positionEncodings"].is_array()) {
+      for (const Json& offered : general["positionEncodings"]) {
+        if (offered == "utf-8") encoding_ = PositionEncoding::Utf8;
+      }
+    }
+  }
+  const Json options = params.value("initializationOptions", Json::object());
+  if (options.is_object() && options.contains("compileOnSave") && options["compileOnSave"].is_boolean()) {
+    compile_on_save_ = options["compileOnSave"].get<bool>();
+  }
+  initialized_ = true;
+  return {
+      {"capabilities",
+       {
+           {"positionEncoding", encoding_ == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
+           {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+           {"completionProvider", {{"triggerCharacters", {"$", "@", "("}}}},
+           {"hoverProvider", true},
+           {"definitionProvider", true},
+           {"referencesProvider", true},
+           {"documentSymbolProvider", true},
+           {"renameProvider", true},
+           {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+           {"executeCommandProvider", {{"commands", {"varnel.compile"}}}},
+       }},
+      {"serverInfo", {{"name", "Varnel_LS"}, {"version", VARNEL_VERSION}}},
+  };
+}
+
+std::optional<Cp1251Text> LanguageServer::LoadText(const std::string& uri) {
+  if (const OpenDocument* document = documents_.Find(uri)) return EditorTextToCp1251(document->Text);
+  const std::optional<std::string> path = PathOfFileUri(uri, platform_.Style());
+  if (!path) return std::nullopt;
+  const std::string system_path = SystemPathOfUtf8(*path);
+  if (!platform_.FileExists(system_path)) return std::nullopt;
+  LoadedFile file;
+  switch (platform_.LoadFile(system_path, file)) {
+    case LoadStatus::Ok:
+      return DiskText(std::string(file.Data.get(), static_cast<std::size_t>(file.Size)));
+    case LoadStatus::Empty:
+      return DiskText("");
+    case LoadStatus::OpenFailed:
+    case LoadStatus::ReadFailed:
+      break;
+  }
+  return std::nullopt;
+}
+
+void LanguageServer::Publish(const std::string& uri, Json diagnostics) {
+  Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
+  if (const OpenDocument* document = documents_.Find(uri)) params["version"] = document->Version;
+  send_({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(params)}});
+}
+
+void LanguageServer::Recheck(const std::string& uri) {
+  const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
+  if (!uris) return;
+  std::optional<Cp1251Text> declarations = LoadText(uris->Declarations);
+  std::optional<Cp1251Text> script = declarations ? LoadText(uris->Script) : std::nullopt;
+  if (!declarations || !script) {
+    // Not a pair (any more): plain ERM or a plain text file gets nothing.
+    if (pairs_.erase(uris->Script) != 0) {
+      Publish(uris->Declarations, Json::array());
+      Publish(uris->Script, Json::array());
+    }
+    return;
+  }
+  std::unique_ptr<PairState>& state = pairs_[uris->Script];
+  state = std::make_unique<PairState>();
+  state->Uris = *uris;
+  state->Texts = {std::move(*declarations), std::move(*script)};
+
+  std::array<Json, 2> diagnostics = {Json::array(), Json::array()};
+  const auto add = [&](PairFile file, ByteSpan span, std::string message) {
+    const LineMap& map = state->Map(file, encoding_);
+    diagnostics[Index(file)].push_back({
+        {"range", {{"start", ToJson(map.PositionOf(span.Begin))}, {"end", ToJson(map.PositionOf(span.End))}}},
+        {"severity", 1},
+        {"source", "Varnel"},
+        {"message", std::move(message)},
+    });
+  };
+  // The game cannot show what Windows-1251 lacks; the compiler sees "?".
+  for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
+    for (const ForeignChar& foreign : state->Texts[Index(file)].Foreign) {
+      add(file, {foreign.Offset, foreign.Offset + 1}, ForeignMessage(foreign.Code));
+    }
+  }
+  if (const std::optional<PairDiagnostic> error = PairAnalysis::Check(state->Texts[0].Bytes, state->Texts[1].Bytes)) {
+    add(error->File, error->Span, ShownText(error->Text));
+  }
+  Publish(uris->Declarations, std::move(diagnostics[0]));
+  Publish(uris->Script, std::move(diagnostics[1]));
+}
+
+LanguageServer::PairState* LanguageServer::PairOf(const std::string& uri) {
+  const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
+  if (!uris) return nullptr;
+  const auto found = pairs_.find(uris->Script);
+  return found == pairs_.end() ? nullptr : found->second.get();
+}
+
+namespace {
+
+Json RangeJson(const LineMap& map, ByteSpan span) {
+  return {{"start", ToJson(map.PositionOf(span.Begin))}, {"end", ToJson(map.PositionOf(span.End))}};
+}
+
+}  // namespace
+
+LanguageServer::PairState* LanguageServer::Locate(const Json& params, PairFile& file, std::int32_t* offset) {
+  const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+  PairState* pair = PairOf(uri);
+  if (pair == nullptr) return nullptr;
+  file = uri == pair->Uris.Script ? PairFile::Script : PairFile::Declarations;
+  if (offset != nullptr) *offset = pair->Map(file, encoding_).OffsetOf(PositionFrom(params.at("position")));
+  return pair;
+}
+
+std::string LanguageServer::FileName(const std::string& uri) const {
+  const std::optional<std::string> path = PathOfFileUri(uri, platform_.Style());
+  return path ? std::string(FileNamePart(*path, platform_.Style())) : uri;
+}
+
+Json LanguageServer::Completion(const Json& params) {
+  PairFile file{};
+  std::int32_t offset = 0;
+  PairState* pair = Locate(params, file, &offset);
+  Json items = Json::array();
+  if (pair == nullptr) return items;
+  const LineMap& map = pair->Map(file, encoding_);
+  for (const CompletionItem& item : pair->Analysed().Complete(file, offset)) {
+    const std::string label = ShownText(item.Label);
+    items.push_back({
+        {"label", label},
+        {"kind", CompletionKind(item.Kind)},
+        {"detail", ShownText(item.Detail)},
+        {"filterText", label},
+        {"textEdit", {{"range", RangeJson(map, item.Replace)}, {"newText", ShownText(item.Insert)}}},
+    });
+  }
+  return items;
+}
+
+std::string LanguageServer::DeclaredAt(PairState& pair, const Declaration& declaration) {
+  const Position where = pair.Map(declaration.File, encoding_).PositionOf(declaration.NameSpan.Begin);
+  return "Объявлено: " + FileName(pair.Uri(declaration.File)) + ", строка " + std::to_string(where.Line + 1);
+}
+
+Json LanguageServer::Hover(const Json& params) {
+  PairFile file{};
+  std::int32_t offset = 0;
+  PairState* pair = Locate(params, file, &offset);
+  if (pair == nullptr) return nullptr;
+  const PairAnalysis& analysis = pair->Analysed();
+  const LineMap& map = pair->Map(file, encoding_);
+  std::string text;
+  ByteSpan span;
+  if (const Reference* reference = analysis.ReferenceAt(file, offset)) {
+    if (reference->Target < 0) return nullptr;
+    span = reference->Whole;
+    text = "```\n" + ShownText(pair->Bytes(file, reference->Whole)) + " \u2192 " + ShownText(reference->StandsFor) +
+           "\n```\n";
+    text += DeclaredAt(*pair, analysis.Declarations[static_cast<std::size_t>(reference->Target)]);
+  } else {
+    const int index = analysis.DeclarationAt(file, offset);
+    if (index < 0) return nullptr;
+    const Declaration& declaration = analysis.Declarations[static_cast<std::size_t>(index)];
+    if (declaration.File != file || !declaration.NameSpan.Contains(offset)) return nullptr;
+    span = declaration.NameSpan;
+    text = "```\n" + ShownText(declaration.Name) + " = " + ShownText(declaration.Value) + "\n```\n" +
+           DeclaredAt(*pair, declaration);
+  }
+  return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", RangeJson(map, span)}};
+}
+
+Json LanguageServer::Definition(const Json& params) {
+  PairFile file{};
+  std::int32_t offset = 0;
+  PairState* pair = Locate(params, file, &offset);
+  if (pair == nullptr) return nullptr;
+  const PairAnalysis& analysis = pair->Analysed();
+  const int index = analysis.DeclarationAt(file, offset);
+  if (index < 0) return nullptr;
+  const Declaration& declaration = analysis.Declarations[static_cast<std::size_t>(index)];
+  return {{"uri", pair->Uri(declaration.File)},
+          {"range", RangeJson(pair->Map(declaration.File, encoding_), declaration.NameSpan)}};
+}
+
+Json LanguageServer::References(const Json& params) {
+  PairFile file{};
+  std::int32_t offset = 0;
+  PairState* pair = Locate(params, file, &offset);
+  Json locations = Json::array();
+  if (pair == nullptr) return locations;
+  const PairAnalysis& analysis = pair->Analysed();
+  const int index = analysis.DeclarationAt(file, offset);
+  if (index < 0) return locations;
+  const Declaration& declaration = analysis.Declarations[static_cast<std::size_t>(index)];
+  bool with_declaration = true;
+  if (const auto context = params.find("context"); context != params.end() && context->is_object()) {
+    with_declaration = context->value("includeDeclaration", true);
+  }
+  for (const auto& [use_file, span] : analysis.Uses(index)) {
+    if (!with_declaration && use_file == declaration.File && span == declaration.NameSpan) continue;
+    locations.push_back({{"uri", pair->Uri(use_file)}, {"range", RangeJson(pair->Map(use_file, encoding_), span)}});
+  }
+  return locations;
+}
+
+Json LanguageServer::DocumentSymbols(const Json& params) {
+  PairFile file{};
+  PairState* pair = Locate(params, file, nullptr);
+  Json symbols = Json::array();
+  if (pair == nullptr) return symbols;
+  const PairAnalysis& analysis = pair->Analysed();
+  const LineMap& map = pair->Map(file, encoding_);
+  for (const int index : analysis.Symbols(file)) {
+    const Declaration& declaration = analysis.Declarations[static_cast<std::size_t>(index)];
+    symbols.push_back({
+        {"name", ShownText(declaration.Name)},
+        {"detail", Shortened(ShownText(declaration.Value), 60)},
+        {"kind", SymbolKind(declaration.Kind)},
+        {"range", RangeJson(map, declaration.Whole)},
+        {"selectionRange", RangeJson(map, declaration.NameSpan)},
+    });
+  }
+  return symbols;
+}
+
+Json LanguageServer::WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits) {
+  Json changes = Json::object();
+  for (const TextEdit& edit : edits) {
+    changes[pair.Uri(edit.File)].push_back(
+        {{"range", RangeJson(pair.Map(edit.File, encoding_), edit.Span)}, {"newText", Cp1251ToUtf8(edit.NewText)}});
+  }
+  return {{"changes", std::move(changes)}};
+}
+
+Json LanguageServer::Rename(const Json& params) {
+  PairFile file{};
+  std::int32_t offset = 0;
+  PairState* pair = Locate(params, file, &offset);
+  if (pair == nullptr) return nullptr;
+  const Cp1251Text name = EditorTextToCp1251(params.at("newName").get<std::string>());
+  if (!name.Foreign.empty()) throw RpcError(rpc_error::kRequestFailed, ForeignMessage(name.Foreign.front().Code));
+  auto result = pair->Analysed().Rename(file, offset, name.Bytes);
+  if (const std::string* refusal = std::get_if<std::string>(&result)) {
+    throw RpcError(rpc_error::kRequestFailed, ShownText(*refusal));
+  }
+  return WorkspaceEdit(*pair, std::get<std::vector<TextEdit>>(result));
+}
+
+Json LanguageServer::CodeActions(const Json& params) {
+  PairFile file{};
+  PairState* pair = Locate(params, file, nullptr);
+  Json actions = Json::array();
+  if (pair == nullptr || file != PairFile::Script) return actions;
+  const PairAnalysis& analysis = pair->Analysed();
+  const LineMap& map = pair->Map(file, encoding_);
+  const Json& range = params.at("range");
+  const ByteSpan asked{map.OffsetOf(PositionFrom(range.at("start"))), map.OffsetOf(PositionFrom(range.at("end")))};
+  Json diagnostics = Json::array();
+  if (const auto context = params.find("context"); context != params.end() && context->contains("diagnostics")) {
+    diagnostics = context->at("diagnostics");
+  }
+  std::vector<std::string> offered;
+  for (const Reference& reference : analysis.References) {
+    // An undeclared variable touched by the asked range.
+    if (reference.Target >= 0 || reference.Kind != NameKind::Variable) continue;
+    if (reference.Whole.End < asked.Begin || reference.Whole.Begin > asked.End) continue;
+    const std::string name(pair->Bytes(file, reference.NameSpan));
+    if (std::find(offered.begin(), offered.end(), name) != offered.end()) continue;
+    offered.push_back(name);
+    const TextEdit edit = analysis.DeclareVariable(name);
+    actions.push_back({
+        {"title", "Declare " + ShownText(name) + " in " + FileName(pair->Uris.Declarations)},
+        {"kind", "quickfix"},
+        {"isPreferred", true},
+        {"diagnostics", diagnostics},
+        {"edit", WorkspaceEdit(*pair, {edit})},
+    });
+  }
+  return actions;
+}
+
+void LanguageServer::CompilePair(const std::string& uri) {
+  const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
+  const std::optional<std::string> path = uris ? PathOfFileUri(uris->Script, platform_.Style()) : std::nullopt;
+  if (!path) throw RpcError(rpc_error::kInvalidParams, "Not a script pair: " + uri);
+  const CompileOutcome outcome = CompileInFolder(platform_, SystemPathOfUtf8(*path));
+  send_({{"jsonrpc", "2.0"},
+         {"method", "window/showMessage"},
+         {"params", {{"type", outcome.Succeeded ? 3 : 1}, {"message", outcome.Text}}}});
+}
+
+Json LanguageServer::ExecuteCommand(const Json& params) {
+  const std::string command = params.at("command").get<std::string>();
+  if (command != "varnel.compile") throw RpcError(rpc_error::kInvalidParams, "Unknown command: " + command);
+  const Json arguments = params.value("arguments", Json::array());
+  if (!arguments.is_array() || arguments.empty() || !arguments[0].is_string()) {
+    throw RpcError(rpc_error::kInvalidParams, "varnel.compile takes the URI of a file of the pair");
+  }
+  CompilePair(arguments[0].get<std::string>());
+  return nullptr;
+}
+
+}  // namespace varnel

@@ -1,0 +1,80 @@
+// The LSP handlers: documents in, the compiler's knowledge of the pair out.
+// Everything the analysis says is in Windows-1251 bytes and byte offsets;
+// this layer turns it into UTF-8 and positions.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/pair_analysis.h"
+#include "platform/platform.h"
+#include "server/documents.h"
+#include "server/edge_text.h"
+#include "server/file_uri.h"
+#include "server/json_rpc.h"
+#include "server/positions.h"
+
+namespace varnel {
+
+class LanguageServer {
+ public:
+  using Sink = std::function<void(const Json&)>;
+  using Log = std::function<void(const std::string&)>;
+
+  // platform: the system's, for the other file of a pair and the compile.
+  LanguageServer(Platform& platform, Sink send, Log log);
+  ~LanguageServer();
+
+  // One message body from the client; responses and notifications go to send.
+  void Handle(std::string_view body);
+
+  bool Exited() const { return exit_code_.has_value(); }
+  // At the end of the input without "exit": 0 only after "shutdown".
+  int ExitCode() const { return exit_code_.value_or(shut_down_ ? 0 : 1); }
+
+ private:
+  struct PairState;
+
+  void Register();
+  Json Initialize(const Json& params);
+  void Recheck(const std::string& uri);
+  PairState* PairOf(const std::string& uri);
+  std::optional<Cp1251Text> LoadText(const std::string& uri);
+  void Publish(const std::string& uri, Json diagnostics);
+  void CompilePair(const std::string& uri);
+
+  // The pair of the request's document, its file, and the offset of its
+  // "position" when asked; nullptr for a document the server does not hold.
+  PairState* Locate(const Json& params, PairFile& file, std::int32_t* offset);
+  std::string FileName(const std::string& uri) const;
+  std::string DeclaredAt(PairState& pair, const Declaration& declaration);
+  Json WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits);
+
+  Json Completion(const Json& params);
+  Json Hover(const Json& params);
+  Json Definition(const Json& params);
+  Json References(const Json& params);
+  Json DocumentSymbols(const Json& params);
+  Json Rename(const Json& params);
+  Json CodeActions(const Json& params);
+  Json ExecuteCommand(const Json& params);
+
+  Platform& platform_;
+  Sink send_;
+  Log log_;
+  JsonRpcDispatcher rpc_;
+  OpenDocuments documents_;
+  PositionEncoding encoding_ = PositionEncoding::Utf16;
+  bool initialized_ = false;
+  bool shut_down_ = false;
+  bool compile_on_save_ = false;
+  std::optional<int> exit_code_;
+  // Pairs by the script's URI.
+  std::map<std::string, std::unique_ptr<PairState>, std::less<>> pairs_;
+};
+
+}  // namespace varnel

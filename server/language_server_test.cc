@@ -1,0 +1,179 @@
+#include "server/language_server.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+
+namespace varnel {
+namespace {
+
+constexpr std::string_view kTxtUri = "file:///mod/src/quest.txt";
+constexpr std::string_view kErmUri = "file:///mod/src/quest.erm";
+
+// One client session against a server on a fake disk.
+struct Session {
+  FakePlatform platform;
+  std::vector<Json> sent;
+  std::vector<std::string> log;
+  LanguageServer server{platform, [this](const Json& message) { sent.push_back(message); },
+                        [this](const std::string& text) { log.push_back(text); }};
+  int next_id = 1;
+
+  explicit Session(bool initialize = true, Json capabilities = Json::object()) {
+    if (initialize) Request("initialize", {{"capabilities", capabilities}});
+  }
+  Json Request(const std::string& method, Json params) {
+    const int id = next_id++;
+    server.Handle(SerializeJson({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
+    for (const Json& message : sent) {
+      if (message.value("id", Json()) == id) return message;
+    }
+    return "<no response>";
+  }
+  Json Result(const std::string& method, Json params) { return Request(method, std::move(params)).value("result", Json("<error>")); }
+  void Notify(const std::string& method, Json params) {
+    server.Handle(SerializeJson({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}));
+  }
+  void Open(std::string_view uri, std::string text) {
+    Notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", text}}}});
+  }
+  void Replace(std::string_view uri, std::string text) {
+    Notify("textDocument/didChange",
+           {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", {{{"text", text}}}}});
+  }
+  // The diagnostics last published for a URI; null when none were.
+  Json Diagnostics(std::string_view uri) const {
+    Json last;
+    for (const Json& message : sent) {
+      if (message.value("method", "") == "textDocument/publishDiagnostics" && message["params"]["uri"] == uri) {
+        last = message["params"]["diagnostics"];
+      }
+    }
+    return last;
+  }
+  static Json At(std::string_view uri, int line, int character) {
+    return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+  }
+};
+
+Json RangeOf(int line, int start, int end) {
+  return {{"start", {{"line", line}, {"character", start}}}, {"end", {{"line", line}, {"character", end}}}};
+}
+
+TEST(LanguageServer, KeepsTheProtocolsLifecycle) {
+  Session fresh(false);
+  EXPECT_EQ(-32002, fresh.Request("textDocument/hover", Session::At(kErmUri, 0, 0))["error"]["code"]);
+  const Json initialized = fresh.Result("initialize", {{"capabilities", Json::object()}});
+  EXPECT_EQ("utf-16", initialized["capabilities"]["positionEncoding"]);
+  EXPECT_EQ("Varnel_LS", initialized["serverInfo"]["name"]);
+  EXPECT_EQ(-32600, fresh.Request("initialize", Json::object())["error"]["code"]);
+  EXPECT_EQ(-32601, fresh.Request("textDocument/formatting", Json::object())["error"]["code"]);
+  EXPECT_EQ(Json(nullptr), fresh.Result("shutdown", nullptr));
+  EXPECT_EQ(-32600, fresh.Request("textDocument/hover", Session::At(kErmUri, 0, 0))["error"]["code"]);
+  EXPECT_FALSE(fresh.server.Exited());
+  fresh.Notify("exit", nullptr);
+  EXPECT_TRUE(fresh.server.Exited());
+  EXPECT_EQ(0, fresh.server.ExitCode());
+
+  Session abrupt;
+  abrupt.Notify("exit", nullptr);
+  EXPECT_EQ(1, abrupt.server.ExitCode());
+
+  const Json utf8 = {{"general", {{"positionEncodings", {"utf-16", "utf-8"}}}}};
+  Session offered(false);
+  EXPECT_EQ("utf-8", offered.Result("initialize", {{"capabilities", utf8}})["capabilities"]["positionEncoding"]);
+}
+
+TEST(LanguageServer, AnswersBadInputAndGoesOn) {
+  Session session;
+  session.server.Handle("{not json");
+  EXPECT_EQ(-32700, session.sent.back()["error"]["code"]);
+  session.Notify("$/cancelRequest", {{"id", 1}});
+  session.Notify("textDocument/didOpen", {{"textDocument", 5}});  // a notification of the wrong shape
+  const std::size_t answers = session.sent.size();
+  EXPECT_EQ(-32602, session.Request("textDocument/hover", {{"textDocument", 1}})["error"]["code"]);
+  EXPECT_EQ(answers + 1, session.sent.size());
+}
+
+TEST(LanguageServer, GivesEmptyResultsForADocumentItDoesNotHold) {
+  Session session;
+  const Json at = Session::At("file:///elsewhere/plain.erm", 0, 0);
+  EXPECT_EQ(Json::array(), session.Result("textDocument/completion", at));
+  EXPECT_EQ(Json(nullptr), session.Result("textDocument/hover", at));
+  EXPECT_EQ(Json(nullptr), session.Result("textDocument/definition", at));
+  EXPECT_EQ(Json::array(), session.Result("textDocument/references", at));
+  EXPECT_EQ(Json::array(), session.Result("textDocument/documentSymbol", {{"textDocument", at["textDocument"]}}));
+  Json rename = at;
+  rename["newName"] = "X";
+  EXPECT_EQ(Json(nullptr), session.Result("textDocument/rename", rename));
+  EXPECT_EQ(Json::array(), session.Result("textDocument/codeAction",
+                                          {{"textDocument", at["textDocument"]}, {"range", RangeOf(0, 0, 0)}}));
+}
+
+TEST(LanguageServer, LeavesPlainErmAlone) {
+  Session session;
+  const std::size_t before = session.sent.size();
+  session.Open(kErmUri, "!!VR$NOPE$:S1;\r\n");  // no quest.txt beside it
+  session.Open("file:///mod/src/readme.txt", "text");
+  EXPECT_EQ(before, session.sent.size());
+}
+
+TEST(LanguageServer, ReportsTheCompilersErrorOnTheLineTheAuthorSees) {
+  Session session;
+  session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
+  // A lone CR ends a line for the editor, not for the compiler.
+  session.Open(kErmUri, "; a\rb\r\n!!VR$NOPE$:S$GOLD$;\r\n");
+  const Json diagnostics = session.Diagnostics(kErmUri);
+  ASSERT_EQ(1u, diagnostics.size()) << diagnostics;
+  const Json& diagnostic = diagnostics[0];
+  EXPECT_EQ("| Ошибка в *.ERM файле |\nПеременной $NOPE$ не существует!", diagnostic["message"]);
+  EXPECT_EQ("Varnel", diagnostic["source"]);
+  EXPECT_EQ(1, diagnostic["severity"]);
+  const Json& range = diagnostic["range"];
+  EXPECT_EQ(2, range["start"]["line"]);
+  EXPECT_EQ(2, range["end"]["line"]);
+  EXPECT_TRUE(range["start"]["character"] >= 4 && range["start"]["character"] <= 5) << range;
+  EXPECT_TRUE(range["end"]["character"] >= 9 && range["end"]["character"] <= 10) << range;
+  EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));
+
+  session.Replace(kErmUri, "!!VR$GOLD$:S1;\r\n");
+  EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
+  EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));
+}
+
+TEST(LanguageServer, ChecksThePairAgainWhenEitherFileChanges) {
+  Session session;
+  session.platform.files["/mod/src/quest.erm"] = "!!VR$GOLD$:S1;\r\n";
+  session.Open(kTxtUri, "GOLD = v100\r\n");
+  EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
+  session.Replace(kTxtUri, "GOLDEN = v100\r\n");
+  const Json diagnostics = session.Diagnostics(kErmUri);
+  ASSERT_EQ(1u, diagnostics.size()) << diagnostics;
+  EXPECT_EQ("| Ошибка в *.ERM файле |\nПеременной $GOLD$ не существует!", diagnostics[0]["message"]);
+  // The script opened: its text is the editor's from now on.
+  session.Open(kErmUri, "!!VR$GOLDEN$:S1;\r\n");
+  EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
+  // Closed, the script is read from disk again; both closed, what was said
+  // is withdrawn.
+  session.Notify("textDocument/didClose", {{"textDocument", {{"uri", kErmUri}}}});
+  ASSERT_EQ(1u, session.Diagnostics(kErmUri).size());
+  EXPECT_EQ("| Ошибка в *.ERM файле |\nПеременной $GOLD$ не существует!", session.Diagnostics(kErmUri)[0]["message"]);
+  session.Notify("textDocument/didClose", {{"textDocument", {{"uri", kTxtUri}}}});
+  EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
+  EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));
+}
+
+TEST(LanguageServer, FlagsCharactersWindows1251CannotHold) {
+  Session session;
+  session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
+  session.Open(kErmUri, "!!IF:M^\xF0\x9F\x98\x80\xD0\x96\xC5\x91^;\r\n");  // "😀Жő"
+  const Json diagnostics = session.Diagnostics(kErmUri);
+  ASSERT_EQ(2u, diagnostics.size()) << diagnostics;
+  EXPECT_EQ(RangeOf(0, 7, 9), diagnostics[0]["range"]);
+  EXPECT_EQ("Символа «\xF0\x9F\x98\x80» (U+1F600) нет в кодировке Windows-1251: игра не сможет его показать",
+            diagnostics[0]["message"]);
+  EXPECT_EQ(RangeOf(0, 10, 11), diagnostics[1]["range"]);
+}
+
+}  // namespace
+}  // namespace varnel

@@ -1,0 +1,61 @@
+// Entry of Varnel_LS: the protocol on standard input and output, the log on
+// standard error. The end of the input ends the server.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "server/language_server.h"
+#include "server/message_framing.h"
+#include "server/stdio_channel.h"
+
+namespace {
+
+void LogLine(const std::string& text) {
+  std::fprintf(stderr, "Varnel_LS: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+bool Send(const varnel::Json& message) {
+  const std::string body = varnel::SerializeJson(message);
+  return varnel::WriteStdout("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    // "--stdio" is what some clients add; stdio is the only transport.
+    if (std::string_view(argv[i]) != "--stdio") LogLine(std::string("argument ignored: ") + argv[i]);
+  }
+  varnel::PrepareStdio();
+  const std::unique_ptr<varnel::Platform> platform = varnel::MakeSystemPlatform(argc, argv);
+  bool client_gone = false;
+  varnel::LanguageServer server(
+      *platform, [&](const varnel::Json& message) { client_gone = client_gone || !Send(message); }, LogLine);
+  varnel::MessageSplitter splitter;
+  std::vector<char> buffer(std::size_t{1} << 16);
+  while (!server.Exited() && !client_gone) {
+    const std::size_t got = varnel::ReadStdin(buffer.data(), buffer.size());
+    if (got == 0) {
+      if (splitter.Pending() != 0) LogLine("input ended inside a message");
+      return server.ExitCode();
+    }
+    splitter.Append(std::string_view(buffer.data(), got));
+    std::string error;
+    for (;;) {
+      std::optional<std::string> message = splitter.Next(error);
+      if (!error.empty()) {
+        LogLine(error);
+        continue;
+      }
+      if (!message) break;
+      server.Handle(*message);
+      if (server.Exited()) break;
+    }
+  }
+  if (client_gone) LogLine("the client is gone");
+  return server.ExitCode();
+}

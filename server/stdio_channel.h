@@ -1,0 +1,20 @@
+// The server's standard input and output, unbuffered and in binary mode, so
+// that Content-Length counts exactly the bytes on the pipe
+// (stdio_channel-posix.cc, stdio_channel-win32.cc).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace varnel {
+
+void PrepareStdio();
+
+// What has arrived, up to size bytes, waiting for at least one; 0 at the end
+// of the input or on an error.
+std::size_t ReadStdin(char* buffer, std::size_t size);
+
+// False when the client is gone.
+bool WriteStdout(std::string_view bytes);
+
+}  // namespace varnel

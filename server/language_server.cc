@@ -40,11 +40,13 @@ int CompletionKind(NameKind kind) { return kind == NameKind::Constant ? 21 : 6; 
 
 // The character of the editor that the code page lacks, for a message.
 std::string ForeignMessage(char32_t code) {
+  static constexpr Cp1251Literal kHead = u8"Символа «";
+  static constexpr Cp1251Literal kTail = u8") нет в кодировке Windows-1251: игра не сможет его показать";
   std::string shown;
   AppendUtf8(shown, code);
   char number[16];
   std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
-  return "Символа «" + shown + "» (" + number + ") нет в кодировке Windows-1251: игра не сможет его показать";
+  return ShownText(kHead) + shown + ShownText("\xBB (") + number + ShownText(kTail);
 }
 
 std::string Shortened(std::string text, std::size_t limit) {
@@ -319,7 +321,9 @@ Json LanguageServer::Completion(const Json& params) {
 
 std::string LanguageServer::DeclaredAt(PairState& pair, const Declaration& declaration) {
   const Position where = pair.Map(declaration.File, encoding_).PositionOf(declaration.NameSpan.Begin);
-  return "Объявлено: " + FileName(pair.Uri(declaration.File)) + ", строка " + std::to_string(where.Line + 1);
+  static constexpr Cp1251Literal kWhere = u8"Объявлено: ";
+  static constexpr Cp1251Literal kLine = u8", строка ";
+  return ShownText(kWhere) + FileName(pair.Uri(declaration.File)) + ShownText(kLine) + std::to_string(where.Line + 1);
 }
 
 Json LanguageServer::Hover(const Json& params) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "fake_platform.h"
 
 namespace varnel {
@@ -173,6 +175,96 @@ TEST(LanguageServer, FlagsCharactersWindows1251CannotHold) {
   EXPECT_EQ("Символа «\xF0\x9F\x98\x80» (U+1F600) нет в кодировке Windows-1251: игра не сможет его показать",
             diagnostics[0]["message"]);
   EXPECT_EQ(RangeOf(0, 10, 11), diagnostics[1]["range"]);
+}
+
+}  // namespace
+}  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// The pair the feature tests share: the declarations on disk (Windows-1251),
+// the script open in the editor (UTF-8).
+struct PairSession : Session {
+  PairSession() {
+    platform.files["/mod/src/quest.txt"] = W(u8"(HERO) = 'Сэр'\r\nGOLD = v100\r\nSTAGE = v101\r\n");
+    Open(kErmUri,
+         "!!VR$GOLD$:S1;\r\n"
+         "!!IF:M^%$STAGE[2]$ (HERO)^;\r\n"
+         "~PAID = v130\r\n"
+         "!!VR$PAID$:S$GOLD$;\r\n"
+         "~~\r\n");
+  }
+};
+
+TEST(LanguageServerFeatures, CompletesDeclaredAndLocalNames) {
+  PairSession session;
+  session.Notify("textDocument/didChange",
+                 {{"textDocument", {{"uri", kErmUri}, {"version", 2}}},
+                  {"contentChanges", {{{"range", RangeOf(3, 0, 0)}, {"text", "!!VR$G"}}}}});
+  const Json items = session.Result("textDocument/completion", Session::At(kErmUri, 3, 6));
+  std::map<std::string, Json> by_label;
+  for (const Json& item : items) by_label[item["label"]] = item;
+  ASSERT_TRUE(by_label.count("GOLD") && by_label.count("PAID") && by_label.count("STAGE")) << items;
+  EXPECT_FALSE(by_label.count("HERO"));
+  EXPECT_EQ("v100", by_label["GOLD"]["detail"]);
+  EXPECT_EQ("v130", by_label["PAID"]["detail"]);
+  EXPECT_EQ((Json{{"range", RangeOf(3, 5, 6)}, {"newText", "GOLD$"}}), by_label["GOLD"]["textEdit"]);
+}
+
+TEST(LanguageServerFeatures, HoversDefinesAndFindsReferences) {
+  PairSession session;
+  const Json hover = session.Result("textDocument/hover", Session::At(kErmUri, 1, 11));
+  EXPECT_EQ("```\n$STAGE[2]$ \u2192 v103\n```\nОбъявлено: quest.txt, строка 3", hover["contents"]["value"]) << hover;
+  EXPECT_EQ(RangeOf(1, 8, 18), hover["range"]);
+  EXPECT_EQ(Json(nullptr), session.Result("textDocument/hover", Session::At(kErmUri, 0, 1)));
+
+  const Json definition = session.Result("textDocument/definition", Session::At(kErmUri, 0, 6));
+  EXPECT_EQ((Json{{"uri", kTxtUri}, {"range", RangeOf(1, 0, 4)}}), definition);
+  const Json local = session.Result("textDocument/definition", Session::At(kErmUri, 3, 6));
+  EXPECT_EQ((Json{{"uri", kErmUri}, {"range", RangeOf(2, 1, 5)}}), local);
+
+  Json params = Session::At(kErmUri, 0, 6);
+  params["context"] = {{"includeDeclaration", false}};
+  const Json uses = session.Result("textDocument/references", params);
+  EXPECT_EQ((Json{{{"uri", kErmUri}, {"range", RangeOf(0, 5, 9)}}, {{"uri", kErmUri}, {"range", RangeOf(3, 13, 17)}}}),
+            uses);
+
+  const Json symbols = session.Result("textDocument/documentSymbol", {{"textDocument", {{"uri", kTxtUri}}}});
+  ASSERT_EQ(3u, symbols.size()) << symbols;
+  EXPECT_EQ("HERO", symbols[0]["name"]);
+  EXPECT_EQ(14, symbols[0]["kind"]);
+  EXPECT_EQ("Сэр", symbols[0]["detail"]);
+  EXPECT_EQ(RangeOf(2, 0, 5), symbols[2]["selectionRange"]);
+}
+
+TEST(LanguageServerFeatures, RenamesAcrossThePairOrRefuses) {
+  PairSession session;
+  Json params = Session::At(kErmUri, 0, 6);
+  params["newName"] = "TREASURE";
+  const Json edit = session.Result("textDocument/rename", params);
+  EXPECT_EQ((Json{{{"range", RangeOf(1, 0, 4)}, {"newText", "TREASURE"}}}), edit["changes"][std::string(kTxtUri)]);
+  EXPECT_EQ(2u, edit["changes"][std::string(kErmUri)].size()) << edit;
+  params["newName"] = "STAGE";
+  EXPECT_EQ(-32803, session.Request("textDocument/rename", params)["error"]["code"]);
+  params["newName"] = "\xF0\x9F\x98\x80";
+  EXPECT_EQ(-32803, session.Request("textDocument/rename", params)["error"]["code"]);
+}
+
+TEST(LanguageServerFeatures, OffersToDeclareAnUndeclaredVariable) {
+  PairSession session;
+  session.Replace(kErmUri, "!!VR$NOPE$:S$STAGE[2]$;\r\n");
+  const Json actions = session.Result(
+      "textDocument/codeAction",
+      {{"textDocument", {{"uri", kErmUri}}}, {"range", RangeOf(0, 6, 6)}, {"context", {{"diagnostics", Json::array()}}}});
+  ASSERT_EQ(1u, actions.size()) << actions;
+  EXPECT_EQ("Declare NOPE in quest.txt", actions[0]["title"]);
+  EXPECT_EQ("quickfix", actions[0]["kind"]);
+  // STAGE = v101 reaches v103 through its index: the next free one is v104.
+  EXPECT_EQ((Json{{{"range", RangeOf(3, 0, 0)}, {"newText", "NOPE = v104\r\n"}}}),
+            actions[0]["edit"]["changes"][std::string(kTxtUri)]);
+  EXPECT_EQ(Json::array(), session.Result("textDocument/codeAction", {{"textDocument", {{"uri", kErmUri}}},
+                                                                      {"range", RangeOf(0, 14, 14)}}));
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+// varnel-server-bench: a scripted client of Varnel_LS over pipes. On a pair
+// of a 100 KB script and 1 000 declarations it times a didChange to its
+// publishDiagnostics, and completion and hover answers; on a 10 MB script
+// the diagnostics after didOpen against the compiler's own pass in-process;
+// and the server's peak memory against the open documents.
+//   varnel-server-bench path/to/Varnel_LS [rounds]
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "analysis/pair_analysis.h"
+#include "bench/corpus.h"
+#include "server/json_rpc.h"
+#include "server/message_framing.h"
+#include "text/cp1251.h"
+
+extern char** environ;
+
+namespace varnel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Stats {
+  double median = 0, p90 = 0, max = 0;
+};
+Stats Summarise(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double q) { return samples[static_cast<std::size_t>(q * static_cast<double>(samples.size() - 1))]; };
+  return {at(0.5), at(0.9), samples.back()};
+}
+
+class Server {
+ public:
+  explicit Server(const std::string& program) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::exit(2);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) std::exit(2);
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+  }
+  ~Server() {
+    close(to_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  void Send(const Json& message) {
+    const std::string body = SerializeJson(message);
+    const std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string_view rest = framed;
+    while (!rest.empty()) {
+      const ssize_t put = write(to_, rest.data(), rest.size());
+      if (put <= 0) std::exit(3);
+      rest.remove_prefix(static_cast<std::size_t>(put));
+    }
+  }
+  Json Receive() {
+    std::string error;
+    for (;;) {
+      if (std::optional<std::string> body = splitter_.Next(error)) return Json::parse(*body);
+      char buffer[1 << 16];
+      const ssize_t got = read(from_, buffer, sizeof buffer);
+      if (got <= 0) std::exit(4);
+      splitter_.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+  }
+  // Waits for the publishDiagnostics of uri at version, or the answer to id.
+  Json WaitDiagnostics(const std::string& uri, int version) {
+    for (;;) {
+      Json message = Receive();
+      if (message.value("method", "") == "textDocument/publishDiagnostics" && message["params"]["uri"] == uri &&
+          message["params"].value("version", -1) == version) {
+        return message;
+      }
+    }
+  }
+  Json WaitAnswer(int id) {
+    for (;;) {
+      Json message = Receive();
+      if (message.contains("id") && message["id"] == id && !message.contains("method")) return message;
+    }
+  }
+  // Peak resident memory, MiB.
+  double PeakMiB() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int to_ = -1, from_ = -1;
+  MessageSplitter splitter_;
+};
+
+Json At(const std::string& uri, int line, int character) {
+  return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+}
+
+// The line and character just after the first "$" of a line that holds a
+// $NAME$ reference, in the editor's terms (the script is ASCII there).
+std::pair<int, int> AfterFirstDollar(const std::string& utf8) {
+  int line = 0;
+  std::size_t start = 0;
+  while (start < utf8.size()) {
+    const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+    const std::string_view text = std::string_view(utf8).substr(start, end - start);
+    const std::size_t dollar = text.find("!!VR$");
+    if (dollar != std::string_view::npos) return {line, static_cast<int>(dollar + 5)};
+    start = end + 1;
+    ++line;
+  }
+  return {0, 0};
+}
+
+void Initialize(Server& server) {
+  server.Send({{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
+  server.WaitAnswer(0);
+  server.Send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}});
+}
+
+void Open(Server& server, const std::string& uri, const std::string& text) {
+  server.Send({{"jsonrpc", "2.0"},
+               {"method", "textDocument/didOpen"},
+               {"params", {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", text}}}}}});
+}
+
+void Run(const std::string& program, int rounds) {
+  const fs::path work = fs::temp_directory_path() / ("varnel-server-bench-" + std::to_string(getpid()));
+  fs::create_directories(work / "src");
+  const std::string uri = "file://" + (work / "src" / "quest.erm").string();
+
+  // The pair of 100 KB and 1 000 declarations.
+  CorpusOptions options;
+  options.ScriptBytes = 100 << 10;
+  options.Declarations = 1000;
+  const Corpus corpus = MakeCorpus(options);
+  std::ofstream(work / "src" / "quest.txt", std::ios::binary) << corpus.Declarations;
+  const std::string script = Cp1251ToUtf8(corpus.Script);
+  {
+    Server server(program);
+    Initialize(server);
+    Open(server, uri, script);
+    server.WaitDiagnostics(uri, 1);
+    std::vector<double> change, completion, hover, completion_after_change;
+    const auto [line, character] = AfterFirstDollar(script);
+    int id = 1;
+    for (int round = 0; round < rounds; ++round) {
+      // Type a blank at the start of the script and take it away again.
+      const int version = round + 2;
+      const Json range = {{"start", {{"line", 0}, {"character", 0}}},
+                          {"end", {{"line", 0}, {"character", round % 2 == 0 ? 0 : 1}}}};
+      const Clock::time_point sent = Clock::now();
+      server.Send({{"jsonrpc", "2.0"},
+                   {"method", "textDocument/didChange"},
+                   {"params",
+                    {{"textDocument", {{"uri", uri}, {"version", version}}},
+                     {"contentChanges", {{{"range", range}, {"text", round % 2 == 0 ? " " : ""}}}}}}});
+      server.WaitDiagnostics(uri, version);
+      change.push_back(Ms(Clock::now() - sent));
+      // Right after the change the analysis is made for the request.
+      const int shifted = round % 2 == 0 ? character + (line == 0 ? 1 : 0) : character;
+      for (std::vector<double>* samples : {&completion_after_change, &completion}) {
+        const Clock::time_point asked = Clock::now();
+        server.Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", "textDocument/completion"}, {"params", At(uri, line, shifted)}});
+        server.WaitAnswer(id++);
+        samples->push_back(Ms(Clock::now() - asked));
+      }
+      const Clock::time_point asked = Clock::now();
+      server.Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", "textDocument/hover"}, {"params", At(uri, line, shifted + 1)}});
+      const Json answer = server.WaitAnswer(id++);
+      hover.push_back(Ms(Clock::now() - asked));
+      if (round == 0 && answer["result"].is_null()) std::fprintf(stderr, "note: the hover found no reference\n");
+    }
+    const double peak = server.PeakMiB();
+    const auto show = [](const char* what, const std::vector<double>& samples) {
+      const Stats s = Summarise(samples);
+      std::printf("| %-44s | %8.3f | %8.3f | %8.3f |\n", what, s.median, s.p90, s.max);
+    };
+    std::printf("100 KB script, 1 000 declarations, %d rounds (ms)\n\n", rounds);
+    std::printf("| %-44s | %8s | %8s | %8s |\n|---|---:|---:|---:|\n", "", "median", "p90", "max");
+    show("didChange -> publishDiagnostics", change);
+    show("completion, first request after a change", completion_after_change);
+    show("completion, analysis already made", completion);
+    show("hover, analysis already made", hover);
+    std::printf("\npeak memory %.1f MiB; open documents %.2f MiB\n\n", peak, static_cast<double>(script.size()) / 1048576.0);
+  }
+
+  // The 10 MB script: diagnostics after didOpen against the pass in-process.
+  options.ScriptBytes = 10 << 20;
+  const Corpus large = MakeCorpus(options);
+  const std::string large_script = Cp1251ToUtf8(large.Script);
+  std::vector<double> open, in_process;
+  double peak = 0;
+  for (int round = 0; round < 5; ++round) {
+    Server server(program);
+    Initialize(server);
+    const Clock::time_point sent = Clock::now();
+    Open(server, uri, large_script);
+    server.WaitDiagnostics(uri, 1);
+    open.push_back(Ms(Clock::now() - sent));
+    peak = std::max(peak, server.PeakMiB());
+    const Clock::time_point start = Clock::now();
+    const auto error = PairAnalysis::Check(large.Declarations, large.Script);
+    in_process.push_back(Ms(Clock::now() - start));
+    if (error) std::fprintf(stderr, "note: the large pair does not compile\n");
+  }
+  std::printf("10 MB script (ms, median of 5): didOpen -> publishDiagnostics %.1f; the compiler's check in-process %.1f; ratio %.2f\n",
+              Summarise(open).median, Summarise(in_process).median, Summarise(open).median / Summarise(in_process).median);
+  std::printf("peak memory %.1f MiB; open documents %.2f MiB\n", peak, static_cast<double>(large_script.size()) / 1048576.0);
+  fs::remove_all(work);
+}
+
+}  // namespace
+}  // namespace varnel::bench
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: varnel-server-bench path/to/Varnel_LS [rounds]\n");
+    return 2;
+  }
+  varnel::bench::Run(argv[1], argc > 2 ? std::atoi(argv[2]) : 200);
+  return 0;
+}

@@ -73,6 +73,21 @@ std::string ReplaceInvalidUtf8(std::string_view bytes) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t code = 0;
+    const std::size_t length = ValidSequence(bytes, i, code);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 Cp1251Text EditorTextToCp1251(std::string_view utf8) {
   Cp1251Text text;
   text.Bytes.reserve(utf8.size());

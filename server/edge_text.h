@@ -34,6 +34,7 @@ inline Cp1251Text DiskText(std::string bytes) { return {std::move(bytes), {}}; }
 // Every malformed sequence (overlong forms and surrogates included) becomes
 // U+FFFD; valid text comes back unchanged.
 std::string ReplaceInvalidUtf8(std::string_view bytes);
+bool IsValidUtf8(std::string_view bytes);
 
 // The number of bytes UTF-8 needs for a code point.
 inline int Utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }

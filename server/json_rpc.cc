@@ -16,12 +16,14 @@ Json ErrorResponse(const Json& id, int code, const std::string& message) {
   return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
-std::optional<Json> JsonRpcDispatcher::Handle(std::string_view body) {
+std::optional<Json> JsonRpcDispatcher::Handle(std::string body) {
   Json message;
   try {
     // A client's bytes that are not UTF-8 are replaced, so one bad byte in a
     // document costs a character, not the message.
-    message = Json::parse(ReplaceInvalidUtf8(body));
+    if (!IsValidUtf8(body)) body = ReplaceInvalidUtf8(body);
+    message = Json::parse(body);
+    std::string().swap(body);
   } catch (const Json::exception& error) {
     Log(std::string("parse error: ") + error.what());
     return ErrorResponse(nullptr, rpc_error::kParseError, "Parse error");
@@ -29,7 +31,7 @@ std::optional<Json> JsonRpcDispatcher::Handle(std::string_view body) {
   return Dispatch(message);
 }
 
-std::optional<Json> JsonRpcDispatcher::Dispatch(const Json& message) {
+std::optional<Json> JsonRpcDispatcher::Dispatch(Json& message) {
   if (!message.is_object()) return ErrorResponse(nullptr, rpc_error::kInvalidRequest, "Invalid Request");
   const auto id_entry = message.find("id");
   const bool has_id = id_entry != message.end();
@@ -44,9 +46,10 @@ std::optional<Json> JsonRpcDispatcher::Dispatch(const Json& message) {
     return ErrorResponse(id, rpc_error::kInvalidRequest, "Invalid Request");
   }
   if (!method_entry->is_string()) return ErrorResponse(id, rpc_error::kInvalidRequest, "Invalid Request");
-  const std::string& method = method_entry->get_ref<const std::string&>();
+  const std::string method = method_entry->get<std::string>();
   const auto params_entry = message.find("params");
-  const Json params = params_entry != message.end() ? *params_entry : Json::object();
+  Json no_params = Json::object();
+  Json& params = params_entry != message.end() ? *params_entry : no_params;
 
   try {
     if (!has_id) {

@@ -37,8 +37,9 @@ std::string SerializeJson(const Json& value);
 
 class JsonRpcDispatcher {
  public:
-  using RequestHandler = std::function<Json(const Json& params)>;
-  using NotificationHandler = std::function<void(const Json& params)>;
+  // Handlers may move what they keep out of params.
+  using RequestHandler = std::function<Json(Json& params)>;
+  using NotificationHandler = std::function<void(Json& params)>;
 
   void OnRequest(const std::string& method, RequestHandler handler) { requests_[method] = std::move(handler); }
   void OnNotification(const std::string& method, NotificationHandler handler) {
@@ -51,12 +52,14 @@ class JsonRpcDispatcher {
 
   // The response to send for one message body, if any. Errors of
   // notifications are told through the log.
-  std::optional<Json> Handle(std::string_view body);
+  // The body is released as soon as it is parsed: a large document is then
+  // held once, not twice.
+  std::optional<Json> Handle(std::string body);
 
   void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
  private:
-  std::optional<Json> Dispatch(const Json& message);
+  std::optional<Json> Dispatch(Json& message);
   void Log(const std::string& text) const {
     if (log_) log_(text);
   }

@@ -21,7 +21,7 @@ struct Dispatcher {
     rpc.SetLog([this](const std::string& text) { notes.push_back("log"); (void)text; });
   }
   std::string Handle(std::string_view body) {
-    const std::optional<Json> response = rpc.Handle(body);
+    const std::optional<Json> response = rpc.Handle(std::string(body));
     return response ? SerializeJson(*response) : "<none>";
   }
 };

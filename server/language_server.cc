@@ -91,8 +91,8 @@ LanguageServer::LanguageServer(Platform& platform, Sink send, Log log)
 
 LanguageServer::~LanguageServer() = default;
 
-void LanguageServer::Handle(std::string_view body) {
-  if (std::optional<Json> response = rpc_.Handle(body)) send_(*response);
+void LanguageServer::Handle(std::string body) {
+  if (std::optional<Json> response = rpc_.Handle(std::move(body))) send_(*response);
 }
 
 void LanguageServer::Register() {
@@ -112,18 +112,19 @@ void LanguageServer::Register() {
   });
   rpc_.OnNotification("exit", [this](const Json&) { exit_code_ = shut_down_ ? 0 : 1; });
 
-  rpc_.OnNotification("textDocument/didOpen", [this](const Json& params) {
-    const Json& document = params.at("textDocument");
+  rpc_.OnNotification("textDocument/didOpen", [this](Json& params) {
+    Json& document = params.at("textDocument");
     const std::string uri = document.at("uri").get<std::string>();
-    documents_.Open(uri, document.at("text").get<std::string>(), document.value("version", std::int64_t{0}));
+    std::string& text = document.at("text").get_ref<std::string&>();
+    documents_.Open(uri, std::move(text), document.value("version", std::int64_t{0}));
     Recheck(uri);
   });
-  rpc_.OnNotification("textDocument/didChange", [this](const Json& params) {
+  rpc_.OnNotification("textDocument/didChange", [this](Json& params) {
     const Json& document = params.at("textDocument");
     const std::string uri = document.at("uri").get<std::string>();
     std::vector<TextChange> changes;
-    for (const Json& change : params.at("contentChanges")) {
-      TextChange parsed{std::nullopt, change.at("text").get<std::string>()};
+    for (Json& change : params.at("contentChanges")) {
+      TextChange parsed{std::nullopt, std::move(change.at("text").get_ref<std::string&>())};
       if (change.contains("range")) {
         const Json& range = change.at("range");
         parsed.Where = Range{PositionFrom(range.at("start")), PositionFrom(range.at("end"))};

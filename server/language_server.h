@@ -30,7 +30,7 @@ class LanguageServer {
   ~LanguageServer();
 
   // One message body from the client; responses and notifications go to send.
-  void Handle(std::string_view body);
+  void Handle(std::string body);
 
   bool Exited() const { return exit_code_.has_value(); }
   // At the end of the input without "exit": 0 only after "shutdown".

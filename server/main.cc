@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         continue;
       }
       if (!message) break;
-      server.Handle(*message);
+      server.Handle(std::move(*message));
       if (server.Exited()) break;
     }
   }

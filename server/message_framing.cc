@@ -59,7 +59,12 @@ std::optional<std::string> MessageSplitter::Refuse(std::string& error, std::stri
 
 void MessageSplitter::Compact() {
   if (start_ == buffer_.size()) {
-    buffer_.clear();
+    // What a large message left is given back.
+    if (buffer_.capacity() > (std::size_t{1} << 20)) {
+      buffer_ = std::string();
+    } else {
+      buffer_.clear();
+    }
     start_ = 0;
   } else if (start_ > (std::size_t{1} << 16) && start_ * 2 > buffer_.size()) {
     buffer_.erase(0, start_);
@@ -117,6 +122,14 @@ std::optional<std::string> MessageSplitter::Next(std::string& error) {
                     start_ + body);
   }
   if (rest.size() - body < length) return std::nullopt;
+  if (rest.size() - body == length && length > (std::size_t{1} << 16)) {
+    // A large message that ends the buffer is handed over, not copied.
+    buffer_.erase(0, start_ + body);
+    std::string message = std::move(buffer_);
+    buffer_ = std::string();
+    start_ = 0;
+    return message;
+  }
   std::string message(rest.substr(body, length));
   start_ += body + length;
   Compact();

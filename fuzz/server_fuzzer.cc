@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,23 @@ class MemoryPlatform final : public varnel::Platform {
     return varnel::LoadStatus::Ok;
   }
   bool SameFile(const std::string& a, const std::string& b) override { return a == b; }
-  varnel::WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
-    written.push_back(path);
-    files[path] = std::string(bytes);
-    return varnel::WriteStatus::Ok;
+  std::unique_ptr<varnel::ReplacementFile> BeginReplacement(const std::string& path) override {
+    class Replacement final : public varnel::ReplacementFile {
+     public:
+      Replacement(MemoryPlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+      void Write(std::string_view bytes) override { bytes_.append(bytes); }
+      varnel::WriteStatus Commit() override {
+        platform_.written.push_back(path_);
+        platform_.files[path_] = bytes_;
+        return varnel::WriteStatus::Ok;
+      }
+
+     private:
+      MemoryPlatform& platform_;
+      std::string path_;
+      std::string bytes_;
+    };
+    return std::make_unique<Replacement>(*this, path);
   }
   void ShowMessage(const varnel::Message&) override {}
   void PlaySound(const std::string&) override { varnel::fuzz::Require(false, "the server plays no sound"); }

@@ -27,9 +27,6 @@ class FolderPlatform final : public Platform {
   bool SameFile(const std::string& a, const std::string& b) override {
     return system_.SameFile(InFolder(a), InFolder(b));
   }
-  WriteStatus ReplaceFile(const std::string& path, std::string_view bytes) override {
-    return system_.ReplaceFile(InFolder(path), bytes);
-  }
   std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
     return system_.BeginReplacement(InFolder(path));
   }

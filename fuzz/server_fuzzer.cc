@@ -111,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::size_t answered = 0;
   for (const auto& [id, count] : answers) answered += id == "null" ? 0 : static_cast<std::size_t>(count);
-  fuzz::Require(answered == requests + 1, "each request is answered once");
+  fuzz::Require(answered == requests, "each request is answered once");
   return 0;
 }

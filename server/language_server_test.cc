@@ -58,11 +58,6 @@ struct Session {
   }
 };
 
-// While the pair analysis has only its first bodies, what rests on it is
-// skipped, not failed.
-bool AnalysisReady() { return PairAnalysis::Check("GOLD = v1\r\n", "!!VR$NOPE$:S1;").has_value(); }
-constexpr const char* kAnalysisPending = "the pair analysis has only its first bodies";
-
 Json RangeOf(int line, int start, int end) {
   return {{"start", {{"line", line}, {"character", start}}}, {"end", {{"line", line}, {"character", end}}}};
 }
@@ -126,7 +121,6 @@ TEST(LanguageServer, LeavesPlainErmAlone) {
 }
 
 TEST(LanguageServer, ReportsTheCompilersErrorOnTheLineTheAuthorSees) {
-  if (!AnalysisReady()) GTEST_SKIP() << kAnalysisPending;
   Session session;
   session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
   // A lone CR ends a line for the editor, not for the compiler.
@@ -150,7 +144,6 @@ TEST(LanguageServer, ReportsTheCompilersErrorOnTheLineTheAuthorSees) {
 }
 
 TEST(LanguageServer, ChecksThePairAgainWhenEitherFileChanges) {
-  if (!AnalysisReady()) GTEST_SKIP() << kAnalysisPending;
   Session session;
   session.platform.files["/mod/src/quest.erm"] = "!!VR$GOLD$:S1;\r\n";
   session.Open(kTxtUri, "GOLD = v100\r\n");
@@ -205,7 +198,6 @@ struct PairSession : Session {
 };
 
 TEST(LanguageServerFeatures, CompletesDeclaredAndLocalNames) {
-  if (!AnalysisReady()) GTEST_SKIP() << kAnalysisPending;
   PairSession session;
   session.Notify("textDocument/didChange",
                  {{"textDocument", {{"uri", kErmUri}, {"version", 2}}},
@@ -228,7 +220,6 @@ TEST(LanguageServerFeatures, CompletesDeclaredAndLocalNames) {
 }
 
 TEST(LanguageServerFeatures, HoversDefinesAndFindsReferences) {
-  if (!AnalysisReady()) GTEST_SKIP() << kAnalysisPending;
   PairSession session;
   const Json hover = session.Result("textDocument/hover", Session::At(kErmUri, 1, 11));
   EXPECT_EQ("```\n$STAGE[2]$ \u2192 v103\n```\nОбъявлено: quest.txt, строка 3", hover["contents"]["value"]) << hover;
@@ -255,7 +246,6 @@ TEST(LanguageServerFeatures, HoversDefinesAndFindsReferences) {
 }
 
 TEST(LanguageServerFeatures, RenamesAcrossThePairOrRefuses) {
-  if (!AnalysisReady()) GTEST_SKIP() << kAnalysisPending;
   PairSession session;
   Json params = Session::At(kErmUri, 0, 6);
   params["newName"] = "TREASURE";
@@ -269,7 +259,6 @@ TEST(LanguageServerFeatures, RenamesAcrossThePairOrRefuses) {
 }
 
 TEST(LanguageServerFeatures, OffersToDeclareAnUndeclaredVariable) {
-  if (!AnalysisReady()) GTEST_SKIP() << kAnalysisPending;
   PairSession session;
   session.Replace(kErmUri, "!!VR$NOPE$:S$STAGE[2]$;\r\n");
   const Json actions = session.Result(

@@ -4,63 +4,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "compiler/run/run.h"
 #include "fuzz_checks.h"
-
-namespace {
-
-// Files in memory; the run sees exactly the platform a user's run sees,
-// without the disk.
-class MemoryPlatform final : public varnel::Platform {
- public:
-  std::map<std::string, std::string> files;
-  std::vector<varnel::Message> shown;
-  std::vector<std::string> sounds;
-  std::vector<std::string> written;
-
-  varnel::PathStyle Style() const override { return varnel::PathStyle::Posix; }
-  std::vector<std::string> Arguments() override { return {"quest.erm"}; }
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  varnel::LoadStatus LoadFile(const std::string& path, varnel::LoadedFile& file) override {
-    const auto found = files.find(path);
-    if (found == files.end()) return varnel::LoadStatus::OpenFailed;
-    if (found->second.empty()) return varnel::LoadStatus::Empty;
-    file.Size = static_cast<std::int32_t>(found->second.size());
-    file.Data.reset(new char[found->second.size()]);
-    std::memcpy(file.Data.get(), found->second.data(), found->second.size());
-    return varnel::LoadStatus::Ok;
-  }
-  bool SameFile(const std::string& a, const std::string& b) override { return a == b; }
-  std::unique_ptr<varnel::ReplacementFile> BeginReplacement(const std::string& path) override {
-    class Replacement final : public varnel::ReplacementFile {
-     public:
-      Replacement(MemoryPlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
-      void Write(std::string_view bytes) override { bytes_.append(bytes); }
-      varnel::WriteStatus Commit() override {
-        platform_.written.push_back(path_);
-        platform_.files[path_] = bytes_;
-        return varnel::WriteStatus::Ok;
-      }
-
-     private:
-      MemoryPlatform& platform_;
-      std::string path_;
-      std::string bytes_;
-    };
-    return std::make_unique<Replacement>(*this, path);
-  }
-  void ShowMessage(const varnel::Message& message) override { shown.push_back(message); }
-  void PlaySound(const std::string& name) override { sounds.push_back(name); }
-};
-
-}  // namespace
+#include "memory_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace varnel;
@@ -71,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script = rest.substr(declarations.size());
 
   const std::string old_output = "old output\r\n";
-  MemoryPlatform platform;
+  fuzz::MemoryPlatform platform;
+  platform.arguments = {"quest.erm"};
   platform.files["quest.txt"] = std::string(declarations);
   platform.files["quest.erm"] = std::string(script);
   platform.files["../quest.erm"] = old_output;

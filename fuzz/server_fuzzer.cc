@@ -6,58 +6,17 @@
 // nothing but a compile's output is ever written.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz_checks.h"
+#include "memory_platform.h"
 #include "server/edge_text.h"
 #include "server/language_server.h"
 #include "server/message_framing.h"
 
 namespace {
-
-class MemoryPlatform final : public varnel::Platform {
- public:
-  std::map<std::string, std::string> files;
-  std::vector<std::string> written;
-
-  varnel::PathStyle Style() const override { return varnel::PathStyle::Posix; }
-  std::vector<std::string> Arguments() override { return {}; }
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  varnel::LoadStatus LoadFile(const std::string& path, varnel::LoadedFile& file) override {
-    const auto found = files.find(path);
-    if (found == files.end()) return varnel::LoadStatus::OpenFailed;
-    if (found->second.empty()) return varnel::LoadStatus::Empty;
-    file.Size = static_cast<std::int32_t>(found->second.size());
-    file.Data.reset(new char[found->second.size()]);
-    std::memcpy(file.Data.get(), found->second.data(), found->second.size());
-    return varnel::LoadStatus::Ok;
-  }
-  bool SameFile(const std::string& a, const std::string& b) override { return a == b; }
-  std::unique_ptr<varnel::ReplacementFile> BeginReplacement(const std::string& path) override {
-    class Replacement final : public varnel::ReplacementFile {
-     public:
-      Replacement(MemoryPlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
-      void Write(std::string_view bytes) override { bytes_.append(bytes); }
-      varnel::WriteStatus Commit() override {
-        platform_.written.push_back(path_);
-        platform_.files[path_] = bytes_;
-        return varnel::WriteStatus::Ok;
-      }
-
-     private:
-      MemoryPlatform& platform_;
-      std::string path_;
-      std::string bytes_;
-    };
-    return std::make_unique<Replacement>(*this, path);
-  }
-  void ShowMessage(const varnel::Message&) override {}
-  void PlaySound(const std::string&) override { varnel::fuzz::Require(false, "the server plays no sound"); }
-};
 
 std::string Frame(std::string_view body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
@@ -67,7 +26,7 @@ std::string Frame(std::string_view body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace varnel;
-  MemoryPlatform platform;
+  fuzz::MemoryPlatform platform;
   platform.files["/m/src/quest.txt"] = "(HERO) = 'Sir'\r\nGOLD = v100\r\nSTAGE = v101\r\n";
   std::map<std::string, int> answers;  // by the id's JSON text
   LanguageServer server(
@@ -109,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& path : platform.written) {
     fuzz::Require(path == "/m/src/../quest.erm", "only a compile's output is written");
   }
+  fuzz::Require(platform.sounds.empty(), "the server plays no sound");
   std::size_t answered = 0;
   for (const auto& [id, count] : answers) answered += id == "null" ? 0 : static_cast<std::size_t>(count);
   fuzz::Require(answered == requests, "each request is answered once");

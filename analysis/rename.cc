@@ -15,12 +15,9 @@ namespace {
 PairAnalysis ProbeName(NameKind kind, std::string_view name) {
   const std::string n(name);
   switch (kind) {
-    case NameKind::Constant:
-      return PairAnalysis::Analyse("(" + n + ") = ''\r\n", "(" + n + ")");
-    case NameKind::Variable:
-      return PairAnalysis::Analyse(n + " = v1\r\n", "$" + n + "$@" + n + "@");
-    case NameKind::Local:
-      break;
+    case NameKind::Constant: return PairAnalysis::Analyse("(" + n + ") = ''\r\n", "(" + n + ")");
+    case NameKind::Variable: return PairAnalysis::Analyse(n + " = v1\r\n", "$" + n + "$@" + n + "@");
+    case NameKind::Local: break;
   }
   return PairAnalysis::Analyse(";\r\n", "~" + n + " = v1\n$" + n + "$@" + n + "@");
 }

@@ -36,27 +36,26 @@ class Random {
   std::uint64_t state_;
 };
 
-constexpr std::array<std::string_view, 16> kLatinWords = {
-    "HERO", "TOWN",   "GOLD",  "ARMY", "QUEST", "BONUS", "DAY",   "MINE",
-    "SPELL", "ARTIFACT", "CREATURE", "FLAG", "TIMER", "COUNT", "LEVEL", "MANA"};
+constexpr std::array<std::string_view, 16> kLatinWords = {"HERO",  "TOWN",  "GOLD",  "ARMY",     "QUEST",    "BONUS",
+                                                          "DAY",   "MINE",  "SPELL", "ARTIFACT", "CREATURE", "FLAG",
+                                                          "TIMER", "COUNT", "LEVEL", "MANA"};
 
 // Russian words and phrases, kept in UTF-8 here and turned into
 // Windows-1251 once per corpus.
-constexpr std::array<std::u8string_view, 6> kRussianWords = {u8"ГЕРОЙ",  u8"ЗОЛОТО", u8"ЗАМОК",
+constexpr std::array<std::u8string_view, 6> kRussianWords = {u8"ГЕРОЙ", u8"ЗОЛОТО",  u8"ЗАМОК",
                                                              u8"КВЕСТ", u8"НАГРАДА", u8"ОТРЯД"};
-constexpr std::array<std::u8string_view, 10> kRussianPhrases = {
-    u8"Герой получает награду за выполненный квест",
-    u8"Проверяем, сколько золота осталось в казне",
-    u8"Если сегодня седьмой день недели, отряд отдыхает",
-    u8"Замок открыт только для союзников",
-    u8"Выдаём артефакт и сообщение игроку",
-    u8"Счётчик ходов растёт каждый день",
-    u8"Старый маг просит принести ему три свитка",
-    u8"Эта ветка срабатывает только один раз за игру",
-    u8"Отряд нежити появляется у ворот на рассвете",
-    u8"Подсказка: загляните в библиотеку на севере"};
+constexpr std::array<std::u8string_view, 10> kRussianPhrases = {u8"Герой получает награду за выполненный квест",
+                                                                u8"Проверяем, сколько золота осталось в казне",
+                                                                u8"Если сегодня седьмой день недели, отряд отдыхает",
+                                                                u8"Замок открыт только для союзников",
+                                                                u8"Выдаём артефакт и сообщение игроку",
+                                                                u8"Счётчик ходов растёт каждый день",
+                                                                u8"Старый маг просит принести ему три свитка",
+                                                                u8"Эта ветка срабатывает только один раз за игру",
+                                                                u8"Отряд нежити появляется у ворот на рассвете",
+                                                                u8"Подсказка: загляните в библиотеку на севере"};
 
-constexpr std::array<std::string_view, 10> kCommands = {"!!VR", "!!HE", "!!OW:R", "!!UN:C", "!!DO",
+constexpr std::array<std::string_view, 10> kCommands = {"!!VR", "!!HE",   "!!OW:R", "!!UN:C", "!!DO",
                                                         "!!CA", "!!MA:C", "!!FU:E", "!!CM:R", "!!TM"};
 
 std::vector<std::string> ToCp1251(const auto& utf8_items) {
@@ -109,8 +108,7 @@ class Generator {
   // ---- declaration file ----
 
   std::string NewName(std::size_t index) {
-    std::string name(random_.Percent(15) ? std::string_view(random_.Pick(russian_words_))
-                                         : random_.Pick(kLatinWords));
+    std::string name(random_.Percent(15) ? std::string_view(random_.Pick(russian_words_)) : random_.Pick(kLatinWords));
     name += '_';
     name += random_.Pick(kLatinWords);
     name += '_';
@@ -192,8 +190,8 @@ class Generator {
       const std::string& name = live_locals_[random_.Below(live_locals_.size())];
       return random_.Percent(60) ? "$" + name + "$" : "@" + name + "@";
     }
-    const bool indexed = options_.Kind != ScriptKind::Simple && !indexed_.empty() &&
-                         (unindexed_.empty() || random_.Percent(10));
+    const bool indexed =
+        options_.Kind != ScriptKind::Simple && !indexed_.empty() && (unindexed_.empty() || random_.Percent(10));
     if (!indexed) {
       if (unindexed_.empty()) return {};
       const Variable& v = *random_.Pick(unindexed_);

@@ -20,7 +20,7 @@ TEST(Corpus, EveryKindCompiles) {
   const struct {
     ScriptKind kind;
     std::size_t declarations;
-  } cases[] = {{ScriptKind::Typical, 1000}, {ScriptKind::Typical, 3}, {ScriptKind::Simple, 100},
+  } cases[] = {{ScriptKind::Typical, 1000}, {ScriptKind::Typical, 3},  {ScriptKind::Simple, 100},
                {ScriptKind::Plain, 10},     {ScriptKind::Compact, 50}, {ScriptKind::Dense, 200},
                {ScriptKind::Locals, 100}};
   for (const auto& c : cases) {

@@ -217,8 +217,7 @@ std::string Verdict(bool met) { return met ? "met" : "MISSED"; }
 // Peak resident memory of the compiler against the inputs, the output and
 // 32 MiB.
 std::string MemoryCell(const Case& c, const Stats& compiler) {
-  const double budget =
-      static_cast<double>(c.declaration_bytes + c.script_bytes + c.OutputBytes()) / kMiB + 32;
+  const double budget = static_cast<double>(c.declaration_bytes + c.script_bytes + c.OutputBytes()) / kMiB + 32;
   return Format("%.0f", compiler.peak_mib) + Format(" / %.0f MiB ", budget) + Verdict(compiler.peak_mib <= budget);
 }
 
@@ -303,8 +302,8 @@ int Main(const Settings& settings) {
     const bool same = SameBytes(c.Output(), c.dir / "sed.out");
     const double ratio = stats[1].median / stats[0].median;
     sed_row = "| 100 declarations, " + Size(static_cast<double>(c.script_bytes)) + " script | " + Time(stats[0]) +
-              " | " + Time(stats[1]) + " | " + Format("%.0f", ratio) + " | >= 20 | " + Verdict(ratio >= 20) +
-              " | " + (same ? "identical" : "DIFFERENT") + " |";
+              " | " + Time(stats[1]) + " | " + Format("%.0f", ratio) + " | >= 20 | " + Verdict(ratio >= 20) + " | " +
+              (same ? "identical" : "DIFFERENT") + " |";
     memory_rows.push_back("| sed corpus | " + MemoryCell(c, stats[0]) + " |");
     Finish(c);
   }

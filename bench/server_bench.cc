@@ -38,7 +38,9 @@ struct Stats {
 };
 Stats Summarise(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) { return samples[static_cast<std::size_t>(q * static_cast<double>(samples.size() - 1))]; };
+  const auto at = [&](double q) {
+    return samples[static_cast<std::size_t>(q * static_cast<double>(samples.size() - 1))];
+  };
   return {at(0.5), at(0.9), samples.back()};
 }
 
@@ -138,7 +140,8 @@ std::pair<int, int> AfterFirstDollar(const std::string& utf8) {
 }
 
 void Initialize(Server& server) {
-  server.Send({{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
+  server.Send(
+      {{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
   server.WaitAnswer(0);
   server.Send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}});
 }
@@ -186,12 +189,16 @@ void Run(const std::string& program, int rounds) {
       const int shifted = round % 2 == 0 ? character + (line == 0 ? 1 : 0) : character;
       for (std::vector<double>* samples : {&completion_after_change, &completion}) {
         const Clock::time_point asked = Clock::now();
-        server.Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", "textDocument/completion"}, {"params", At(uri, line, shifted)}});
+        server.Send({{"jsonrpc", "2.0"},
+                     {"id", id},
+                     {"method", "textDocument/completion"},
+                     {"params", At(uri, line, shifted)}});
         server.WaitAnswer(id++);
         samples->push_back(Ms(Clock::now() - asked));
       }
       const Clock::time_point asked = Clock::now();
-      server.Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", "textDocument/hover"}, {"params", At(uri, line, shifted + 1)}});
+      server.Send(
+          {{"jsonrpc", "2.0"}, {"id", id}, {"method", "textDocument/hover"}, {"params", At(uri, line, shifted + 1)}});
       const Json answer = server.WaitAnswer(id++);
       hover.push_back(Ms(Clock::now() - asked));
       if (round == 0 && answer["result"].is_null()) std::fprintf(stderr, "note: the hover found no reference\n");
@@ -207,7 +214,8 @@ void Run(const std::string& program, int rounds) {
     show("completion, first request after a change", completion_after_change);
     show("completion, analysis already made", completion);
     show("hover, analysis already made", hover);
-    std::printf("\npeak memory %.1f MiB; open documents %.2f MiB\n\n", peak, static_cast<double>(script.size()) / 1048576.0);
+    std::printf("\npeak memory %.1f MiB; open documents %.2f MiB\n\n", peak,
+                static_cast<double>(script.size()) / 1048576.0);
   }
 
   // The 10 MB script: diagnostics after didOpen against the pass in-process.
@@ -229,9 +237,12 @@ void Run(const std::string& program, int rounds) {
     in_process.push_back(Ms(Clock::now() - start));
     if (error) std::fprintf(stderr, "note: the large pair does not compile\n");
   }
-  std::printf("10 MB script (ms, median of 5): didOpen -> publishDiagnostics %.1f; the compiler's check in-process %.1f; ratio %.2f\n",
-              Summarise(open).median, Summarise(in_process).median, Summarise(open).median / Summarise(in_process).median);
-  std::printf("peak memory %.1f MiB; open documents %.2f MiB\n", peak, static_cast<double>(large_script.size()) / 1048576.0);
+  std::printf(
+      "10 MB script (ms, median of 5): didOpen -> publishDiagnostics %.1f; the compiler's check in-process %.1f; ratio "
+      "%.2f\n",
+      Summarise(open).median, Summarise(in_process).median, Summarise(open).median / Summarise(in_process).median);
+  std::printf("peak memory %.1f MiB; open documents %.2f MiB\n", peak,
+              static_cast<double>(large_script.size()) / 1048576.0);
   fs::remove_all(work);
 }
 

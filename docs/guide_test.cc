@@ -51,7 +51,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 // A fenced block that follows "<!-- example: DIR/FILE [crlf] -->".
 struct Block {
-  std::string ref;   // DIR/FILE under docs/examples
+  std::string ref;  // DIR/FILE under docs/examples
   bool crlf = false;
   std::string body;  // UTF-8, every line with its LF
   int line = 0;      // in the guide, for failure messages

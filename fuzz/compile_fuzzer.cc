@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(platform.shown.size() == 1 && !platform.shown[0].Bytes().empty(), "one message per failure");
     fuzz::Require(platform.sounds.empty(), "no sound after a failure");
     fuzz::Require(output == old_output, "a failed run leaves the old output");
-    fuzz::CheckLineSuffix(platform.shown[0].Bytes(),
-                          std::max(fuzz::LineCount(declarations), fuzz::LineCount(script)));
+    fuzz::CheckLineSuffix(platform.shown[0].Bytes(), std::max(fuzz::LineCount(declarations), fuzz::LineCount(script)));
     return 0;
   }
   fuzz::Require(platform.shown.empty(), "no message after a success");

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "compiler/stage/symbol_table.h"
 #include "compiler/stage/compile_error.h"
+#include "compiler/stage/symbol_table.h"
 
 namespace varnel::fuzz {
 

@@ -12,7 +12,7 @@ TEST(CompilerLocation, PrefersTheCompilerBesideTheLauncher) {
     std::string own_program;
     PathStyle style;
     bool present;
-    std::string asked;     // the one candidate looked at, if any
+    std::string asked;  // the one candidate looked at, if any
     std::string expected;
   } cases[] = {
       {"/opt/varnel/bin/Varnel_IDE", PathStyle::Posix, true, "/opt/varnel/bin/Varnel_2B", "/opt/varnel/bin/Varnel_2B"},
@@ -38,8 +38,7 @@ TEST(CompilerLocation, PrefersTheCompilerBesideTheLauncher) {
       return c.present;
     });
     EXPECT_EQ(c.expected, found) << c.own_program;
-    EXPECT_EQ(c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked}, asked)
-        << c.own_program;
+    EXPECT_EQ(c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked}, asked) << c.own_program;
   }
 }
 

@@ -1,12 +1,12 @@
 #include "platform/files-posix.h"
 
-#include "platform/memory.h"
 #include "platform/mapped-input-posix.h"
+#include "platform/memory.h"
 #include "platform/signals-posix.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,9 +99,7 @@ pid_t ProcessOfTemporary(std::string_view name) {
 
 // Whether the run that made a temporary file has certainly ended: no process
 // has its number, or we have it, so it belonged to one before us.
-bool MakerHasEnded(pid_t process) {
-  return process == getpid() || (kill(process, 0) != 0 && errno == ESRCH);
-}
+bool MakerHasEnded(pid_t process) { return process == getpid() || (kill(process, 0) != 0 && errno == ESRCH); }
 
 bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 

@@ -77,8 +77,12 @@ TEST(PosixLoadFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
     std::string path;
     LoadStatus status;
   } cases[] = {
-      {"text", LoadStatus::Ok},         {"empty", LoadStatus::Empty},           {"missing", LoadStatus::OpenFailed},
-      {"dir", LoadStatus::ReadFailed},  {"fifo", LoadStatus::ReadFailed},       {"/dev/zero", LoadStatus::ReadFailed},
+      {"text", LoadStatus::Ok},
+      {"empty", LoadStatus::Empty},
+      {"missing", LoadStatus::OpenFailed},
+      {"dir", LoadStatus::ReadFailed},
+      {"fifo", LoadStatus::ReadFailed},
+      {"/dev/zero", LoadStatus::ReadFailed},
       {"/dev/null", LoadStatus::ReadFailed},
   };
   for (const auto& c : cases) {
@@ -223,10 +227,13 @@ TEST(PosixReplaceFile, RemovesOnlyUnlockedTemporariesOfEndedRuns) {
   folder.Write(ended + "-12.tmp", "left by a killed run");
   // Not the exact name of ours, or a run still going (the one that started
   // this test), or no regular file: all stay.
-  const std::vector<std::string> not_ours = {
-      ".varnel-Ab12cd",   ended + ".tmp",   ended + "-0.tmp.bak",
-      ended + "-01.tmp",  ended + "--0.tmp", ".varnel-0" + ended.substr(8) + "-0.tmp",
-      ".varnel-" + std::to_string(getppid()) + "-0.tmp"};
+  const std::vector<std::string> not_ours = {".varnel-Ab12cd",
+                                             ended + ".tmp",
+                                             ended + "-0.tmp.bak",
+                                             ended + "-01.tmp",
+                                             ended + "--0.tmp",
+                                             ".varnel-0" + ended.substr(8) + "-0.tmp",
+                                             ".varnel-" + std::to_string(getppid()) + "-0.tmp"};
   for (const std::string& name : not_ours) folder.Write(name, "not ours to remove");
   std::filesystem::create_directory(folder.root() / (ended + "-1.tmp"));
   ASSERT_EQ(0, mkfifo((folder.root() / (ended + "-2.tmp")).c_str(), 0600));
@@ -246,8 +253,9 @@ TEST(PosixReplaceFile, RemovesOnlyUnlockedTemporariesOfEndedRuns) {
 }
 
 TEST(PosixReplaceFile, LeavesAWriteProtectedOutput) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes whatever the permission bits say; the end-to-end suite "
-                                      "covers write protection that holds for root too";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root writes whatever the permission bits say; the end-to-end suite "
+                    "covers write protection that holds for root too";
   Folder folder;
   folder.Write("quest.erm", "old");
   std::filesystem::permissions(folder.root() / "quest.erm", std::filesystem::perms::owner_read);

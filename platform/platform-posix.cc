@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/files-posix.h"
+#include "platform/platform.h"
 #include "platform/signals-posix.h"
 #include "platform/sound.h"
 #include "text/terminal_text.h"

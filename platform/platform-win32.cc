@@ -1,15 +1,15 @@
 // The Win32 side of the platform: the raw command line split by our own
 // rule, files through the Win32 file functions, the message in a message
 // box, the sound through PlaySoundA.
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 
 // The headers map these names to their -A/-W forms; ours are plain methods.
 #undef PlaySound
 
-#include "text/command_line.h"
-#include "platform/platform.h"
 #include "platform/files-win32.h"
+#include "platform/platform.h"
+#include "text/command_line.h"
 
 namespace varnel {
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/watchdog-posix.h"
 #include "platform/sound.h"
+#include "platform/watchdog-posix.h"
 
 namespace varnel {
 
@@ -66,10 +66,10 @@ struct Alsa {
   decltype(&snd_config_update_free_global) config_update_free_global;
 
   bool Load(const Library& library) {
-    return library.Find("snd_lib_error_set_handler", lib_error_set_handler) &&
-           library.Find("snd_pcm_open", pcm_open) && library.Find("snd_pcm_set_params", pcm_set_params) &&
-           library.Find("snd_pcm_writei", pcm_writei) && library.Find("snd_pcm_recover", pcm_recover) &&
-           library.Find("snd_pcm_drain", pcm_drain) && library.Find("snd_pcm_close", pcm_close) &&
+    return library.Find("snd_lib_error_set_handler", lib_error_set_handler) && library.Find("snd_pcm_open", pcm_open) &&
+           library.Find("snd_pcm_set_params", pcm_set_params) && library.Find("snd_pcm_writei", pcm_writei) &&
+           library.Find("snd_pcm_recover", pcm_recover) && library.Find("snd_pcm_drain", pcm_drain) &&
+           library.Find("snd_pcm_close", pcm_close) &&
            library.Find("snd_config_update_free_global", config_update_free_global);
   }
 };
@@ -130,8 +130,7 @@ SoundOutcome PlayWavFile(const std::string& path, const SoundLibraries& librarie
   WatchdogOutcome outcome = WatchdogOutcome::NotStarted;
   if (info.frames > 0 && info.samplerate > 0 && info.channels > 0) {
     // A day bounds the conversion of a nonsensical length.
-    const std::chrono::duration<double> length(
-        std::min(static_cast<double>(info.frames) / info.samplerate, 86400.0));
+    const std::chrono::duration<double> length(std::min(static_cast<double>(info.frames) / info.samplerate, 86400.0));
     outcome = RunWithTimeLimit([&] { Play(alsa, sndfile, file, info); },
                                std::chrono::ceil<std::chrono::milliseconds>(length) + kMargin);
   }

@@ -82,7 +82,9 @@ CompileOutcome CompileInFolder(Platform& system, const std::string& script_path)
   FolderPlatform platform(system, folder, std::string(name));
   if (RunCompiler(platform) != 0) return {false, MessageToUtf8(platform.Shown())};
   const std::string parent = ParentFolder(folder, style);
-  const std::string separator = parent.back() == '/' || parent.back() == '\\' ? "" : style == PathStyle::Windows ? "\\" : "/";
+  const std::string separator = parent.back() == '/' || parent.back() == '\\' ? ""
+                                : style == PathStyle::Windows                 ? "\\"
+                                                                              : "/";
   return {true, Utf8OfSystemPath(parent + separator + std::string(FileNamePart(DeriveBasePath(name, style), style))) +
                     ".erm"};
 }

@@ -11,11 +11,14 @@ TEST(ReplaceInvalidUtf8, ReplacesEachMalformedByte) {
   } cases[] = {
       {"plain", "plain"},
       {"\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80", "\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80"},  // Ж € 😀
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},              // overlong "/"
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong "/"
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // a surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
-      {"\xD0", "\xEF\xBF\xBD"},                                // cut at the end
+      {"\xD0", "\xEF\xBF\xBD"},                                                  // cut at the end
       {"\xD0x", "\xEF\xBF\xBDx"},
       {std::string_view("\0", 1), std::string_view("\0", 1)},
   };

@@ -4,9 +4,7 @@
 
 namespace varnel {
 
-std::string SerializeJson(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string SerializeJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 Json ResultResponse(const Json& id, Json result) {
   return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};

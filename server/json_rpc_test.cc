@@ -18,7 +18,10 @@ struct Dispatcher {
     rpc.OnRequest("field", [](const Json& params) { return Json(params.at("n").get<int>() + 1); });
     rpc.OnNotification("note", [this](const Json& params) { notes.push_back("note " + params.dump()); });
     rpc.OnNotification("bad", [](const Json& params) { (void)params.at("missing"); });
-    rpc.SetLog([this](const std::string& text) { notes.push_back("log"); (void)text; });
+    rpc.SetLog([this](const std::string& text) {
+      notes.push_back("log");
+      (void)text;
+    });
   }
   std::string Handle(std::string_view body) {
     const std::optional<Json> response = rpc.Handle(std::string(body));
@@ -30,12 +33,14 @@ TEST(JsonRpcDispatcher, AnswersEveryRequest) {
   const struct {
     std::string_view body, response;
   } cases[] = {
-      {R"({"jsonrpc":"2.0","id":1,"method":"echo","params":{"a":[1]}})", R"({"id":1,"jsonrpc":"2.0","result":{"a":[1]}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"echo","params":{"a":[1]}})",
+       R"({"id":1,"jsonrpc":"2.0","result":{"a":[1]}})"},
       {R"({"jsonrpc":"2.0","id":"s","method":"echo"})", R"({"id":"s","jsonrpc":"2.0","result":{}})"},
       {R"({"jsonrpc":"2.0","id":2,"method":"nothing"})",
        R"({"error":{"code":-32601,"message":"Method not found: nothing"},"id":2,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"2.0","id":3,"method":"fail"})",
-       "{\"error\":{\"code\":-32803,\"message\":\"\xD0\x9D\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xB7\xD1\x8F\"},\"id\":3,\"jsonrpc\":\"2.0\"}"},
+       "{\"error\":{\"code\":-32803,\"message\":\"\xD0\x9D\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xB7\xD1\x8F\"},\"id\":3,"
+       "\"jsonrpc\":\"2.0\"}"},
       {R"({"jsonrpc":"2.0","id":4,"method":"crash"})",
        R"({"error":{"code":-32603,"message":"Internal error: boom"},"id":4,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"2.0","id":5,"method":"field","params":{"n":"x"}})",
@@ -55,7 +60,8 @@ TEST(JsonRpcDispatcher, RefusesWhatIsNotARequest) {
       {"7", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})"},
       {R"({"id":1})", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":1,"jsonrpc":"2.0"})"},
       {R"({"id":1,"method":5})", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":1,"jsonrpc":"2.0"})"},
-      {R"({"id":{},"method":"echo"})", R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"id":{},"method":"echo"})",
+       R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})"},
       // A response from the client to the server is taken silently.
       {R"({"jsonrpc":"2.0","id":9,"result":null})", "<none>"},
   };

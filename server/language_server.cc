@@ -35,8 +35,8 @@ Position PositionFrom(const Json& json) {
 
 std::size_t Index(PairFile file) { return file == PairFile::Declarations ? 0 : 1; }
 
-int SymbolKind(NameKind kind) { return kind == NameKind::Constant ? 14 : 13; }           // Constant, Variable
-int CompletionKind(NameKind kind) { return kind == NameKind::Constant ? 21 : 6; }        // Constant, Variable
+int SymbolKind(NameKind kind) { return kind == NameKind::Constant ? 14 : 13; }     // Constant, Variable
+int CompletionKind(NameKind kind) { return kind == NameKind::Constant ? 21 : 6; }  // Constant, Variable
 
 // The character of the editor that the code page lacks, for a message.
 std::string ForeignMessage(char32_t code) {
@@ -77,8 +77,10 @@ struct LanguageServer::PairState {
   }
   std::string_view Bytes(PairFile file, ByteSpan span) const {
     const std::string& bytes = Texts[Index(file)].Bytes;
-    const auto begin = static_cast<std::size_t>(std::clamp<std::int32_t>(span.Begin, 0, static_cast<std::int32_t>(bytes.size())));
-    const auto end = static_cast<std::size_t>(std::clamp<std::int32_t>(span.End, 0, static_cast<std::int32_t>(bytes.size())));
+    const auto begin =
+        static_cast<std::size_t>(std::clamp<std::int32_t>(span.Begin, 0, static_cast<std::int32_t>(bytes.size())));
+    const auto end =
+        static_cast<std::size_t>(std::clamp<std::int32_t>(span.End, 0, static_cast<std::int32_t>(bytes.size())));
     return std::string_view(bytes).substr(begin, end > begin ? end - begin : 0);
   }
 };
@@ -213,13 +215,10 @@ std::optional<Cp1251Text> LanguageServer::LoadText(const std::string& uri) {
   if (!platform_.FileExists(system_path)) return std::nullopt;
   LoadedFile file;
   switch (platform_.LoadFile(system_path, file)) {
-    case LoadStatus::Ok:
-      return DiskText(std::string(file.Data.get(), static_cast<std::size_t>(file.Size)));
-    case LoadStatus::Empty:
-      return DiskText("");
+    case LoadStatus::Ok: return DiskText(std::string(file.Data.get(), static_cast<std::size_t>(file.Size)));
+    case LoadStatus::Empty: return DiskText("");
     case LoadStatus::OpenFailed:
-    case LoadStatus::ReadFailed:
-      break;
+    case LoadStatus::ReadFailed: break;
   }
   return std::nullopt;
 }

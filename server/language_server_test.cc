@@ -32,12 +32,15 @@ struct Session {
     }
     return "<no response>";
   }
-  Json Result(const std::string& method, Json params) { return Request(method, std::move(params)).value("result", Json("<error>")); }
+  Json Result(const std::string& method, Json params) {
+    return Request(method, std::move(params)).value("result", Json("<error>"));
+  }
   void Notify(const std::string& method, Json params) {
     server.Handle(SerializeJson({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}));
   }
   void Open(std::string_view uri, std::string text) {
-    Notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", text}}}});
+    Notify("textDocument/didOpen",
+           {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", text}}}});
   }
   void Replace(std::string_view uri, std::string text) {
     Notify("textDocument/didChange",
@@ -199,9 +202,8 @@ struct PairSession : Session {
 
 TEST(LanguageServerFeatures, CompletesDeclaredAndLocalNames) {
   PairSession session;
-  session.Notify("textDocument/didChange",
-                 {{"textDocument", {{"uri", kErmUri}, {"version", 2}}},
-                  {"contentChanges", {{{"range", RangeOf(3, 0, 0)}, {"text", "!!VR$"}}}}});
+  session.Notify("textDocument/didChange", {{"textDocument", {{"uri", kErmUri}, {"version", 2}}},
+                                            {"contentChanges", {{{"range", RangeOf(3, 0, 0)}, {"text", "!!VR$"}}}}});
   const Json items = session.Result("textDocument/completion", Session::At(kErmUri, 3, 5));
   std::map<std::string, Json> by_label;
   for (const Json& item : items) by_label[item["label"]] = item;
@@ -211,9 +213,8 @@ TEST(LanguageServerFeatures, CompletesDeclaredAndLocalNames) {
   EXPECT_EQ("v130", by_label["PAID"]["detail"]);
   EXPECT_EQ((Json{{"range", RangeOf(3, 5, 5)}, {"newText", "GOLD$"}}), by_label["GOLD"]["textEdit"]);
   // What is typed of the name is replaced, in the editor's units.
-  session.Notify("textDocument/didChange",
-                 {{"textDocument", {{"uri", kErmUri}, {"version", 3}}},
-                  {"contentChanges", {{{"range", RangeOf(3, 5, 5)}, {"text", "g"}}}}});
+  session.Notify("textDocument/didChange", {{"textDocument", {{"uri", kErmUri}, {"version", 3}}},
+                                            {"contentChanges", {{{"range", RangeOf(3, 5, 5)}, {"text", "g"}}}}});
   const Json typed = session.Result("textDocument/completion", Session::At(kErmUri, 3, 6));
   ASSERT_EQ(1u, typed.size()) << typed;
   EXPECT_EQ((Json{{"range", RangeOf(3, 5, 6)}, {"newText", "GOLD$"}}), typed[0]["textEdit"]);
@@ -261,17 +262,17 @@ TEST(LanguageServerFeatures, RenamesAcrossThePairOrRefuses) {
 TEST(LanguageServerFeatures, OffersToDeclareAnUndeclaredVariable) {
   PairSession session;
   session.Replace(kErmUri, "!!VR$NOPE$:S$STAGE[2]$;\r\n");
-  const Json actions = session.Result(
-      "textDocument/codeAction",
-      {{"textDocument", {{"uri", kErmUri}}}, {"range", RangeOf(0, 6, 6)}, {"context", {{"diagnostics", Json::array()}}}});
+  const Json actions = session.Result("textDocument/codeAction", {{"textDocument", {{"uri", kErmUri}}},
+                                                                  {"range", RangeOf(0, 6, 6)},
+                                                                  {"context", {{"diagnostics", Json::array()}}}});
   ASSERT_EQ(1u, actions.size()) << actions;
   EXPECT_EQ("Declare NOPE in quest.txt", actions[0]["title"]);
   EXPECT_EQ("quickfix", actions[0]["kind"]);
   // STAGE = v101 reaches v103 through its index: the next free one is v104.
   EXPECT_EQ((Json{{{"range", RangeOf(3, 0, 0)}, {"newText", "NOPE = v104\r\n"}}}),
             actions[0]["edit"]["changes"][std::string(kTxtUri)]);
-  EXPECT_EQ(Json::array(), session.Result("textDocument/codeAction", {{"textDocument", {{"uri", kErmUri}}},
-                                                                      {"range", RangeOf(0, 14, 14)}}));
+  EXPECT_EQ(Json::array(), session.Result("textDocument/codeAction",
+                                          {{"textDocument", {{"uri", kErmUri}}}, {"range", RangeOf(0, 14, 14)}}));
 }
 
 }  // namespace

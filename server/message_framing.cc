@@ -111,12 +111,9 @@ std::optional<std::string> MessageSplitter::Next(std::string& error) {
   }
   std::size_t length = 0;
   switch (ParseLength(rest.substr(0, header_end), length)) {
-    case LengthStatus::Ok:
-      break;
-    case LengthStatus::Missing:
-      return Refuse(error, "message without Content-Length; skipped", start_ + body);
-    case LengthStatus::Malformed:
-      return Refuse(error, "malformed Content-Length; message skipped", start_ + body);
+    case LengthStatus::Ok: break;
+    case LengthStatus::Missing: return Refuse(error, "message without Content-Length; skipped", start_ + body);
+    case LengthStatus::Malformed: return Refuse(error, "malformed Content-Length; message skipped", start_ + body);
     case LengthStatus::TooLarge:
       return Refuse(error, "Content-Length over " + std::to_string(kMaxMessageBody) + " bytes; message skipped",
                     start_ + body);

@@ -58,7 +58,8 @@ TEST(MessageSplitter, RefusesABadHeaderAndResyncs) {
     std::string_view stream;
     Strings expected;
   } cases[] = {
-      {"Content-Type: x\r\n\r\n{\"a\":1}Content-Length: 2\r\n\r\n{}", {"[message without Content-Length; skipped]", "{}"}},
+      {"Content-Type: x\r\n\r\n{\"a\":1}Content-Length: 2\r\n\r\n{}",
+       {"[message without Content-Length; skipped]", "{}"}},
       {"Content-Length: 2x\r\n\r\nabContent-Length: 1\r\n\r\nz", {"[malformed Content-Length; message skipped]", "z"}},
       {"Content-Length: -1\r\n\r\nContent-Length: 1\r\n\r\nz", {"[malformed Content-Length; message skipped]", "z"}},
       {"Content-Length:\r\n\r\nContent-Length: 1\r\n\r\nz", {"[malformed Content-Length; message skipped]", "z"}},

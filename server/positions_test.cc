@@ -16,7 +16,7 @@ TEST(LineMap, CountsLinesAsTheProtocolDoes) {
     std::int32_t offset;
     Position position;
   } cases[] = {
-      {0, {0, 0}}, {2, {0, 2}}, {3, {1, 0}}, {5, {1, 2}}, {6, {1, 2}},  // between CR and LF: the line's end
+      {0, {0, 0}}, {2, {0, 2}},  {3, {1, 0}},  {5, {1, 2}},  {6, {1, 2}},  // between CR and LF: the line's end
       {7, {2, 0}}, {10, {3, 0}}, {12, {3, 2}}, {13, {4, 0}}, {15, {5, 0}}, {99, {5, 0}},
   };
   for (const auto& c : cases) {
@@ -25,7 +25,7 @@ TEST(LineMap, CountsLinesAsTheProtocolDoes) {
       EXPECT_EQ(c.offset, map.OffsetOf(c.position)) << c.offset;
     }
   }
-  EXPECT_EQ(2, map.OffsetOf({0, 50}));   // past the line's end
+  EXPECT_EQ(2, map.OffsetOf({0, 50}));  // past the line's end
   EXPECT_EQ(5, map.OffsetOf({1, 9}));
   EXPECT_EQ(15, map.OffsetOf({50, 0}));  // past the last line
   EXPECT_EQ(0, map.OffsetOf({-1, 3}));
@@ -68,9 +68,9 @@ TEST(Utf8OffsetOf, FindsAPositionInTheEditorsText) {
     PositionEncoding encoding;
     std::size_t offset;
   } cases[] = {
-      {{0, 0}, kUtf16, 0},  {{0, 1}, kUtf16, 1},  {{0, 7}, kUtf16, 1},  {{1, 1}, kUtf16, 5},
-      {{1, 3}, kUtf16, 9},  {{1, 2}, kUtf16, 5},  {{1, 4}, kUtf16, 10}, {{1, 2}, kUtf8, 5},
-      {{1, 6}, kUtf8, 9},   {{2, 4}, kUtf16, 15}, {{3, 0}, kUtf16, 15}, {{-2, 0}, kUtf16, 0},
+      {{0, 0}, kUtf16, 0}, {{0, 1}, kUtf16, 1},  {{0, 7}, kUtf16, 1},  {{1, 1}, kUtf16, 5},
+      {{1, 3}, kUtf16, 9}, {{1, 2}, kUtf16, 5},  {{1, 4}, kUtf16, 10}, {{1, 2}, kUtf8, 5},
+      {{1, 6}, kUtf8, 9},  {{2, 4}, kUtf16, 15}, {{3, 0}, kUtf16, 15}, {{-2, 0}, kUtf16, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.offset, Utf8OffsetOf(text, c.position, c.encoding)) << c.position.Line << ":" << c.position.Character;

@@ -1,8 +1,8 @@
 #include "server/stdio_channel.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 
 namespace varnel {
 

@@ -19,7 +19,7 @@ bool NextToken(std::string_view line, std::size_t& i, std::string& token) {
   }
   token.clear();
   if (i >= n || line[i] == '\0') return false;
-  while (i < n && static_cast<unsigned char>(line[i]) > 32) {
+  while (i<n&& static_cast<unsigned char>(line[i])> 32) {
     if (line[i] == '"') {
       ++i;
       while (i < n && line[i] != '\0' && line[i] != '"') token += line[i++];

@@ -22,11 +22,13 @@ TEST(CommandLine, SplitsByTheRule) {
       {"prog \"\" quest.erm", {"quest.erm"}},
       {"prog \"\"\"\" quest.erm", {"quest.erm"}},
       {"prog \\\"quest.erm", {"\\quest.erm"}},  // no escapes
-      {"prog \"open", {"open"}},                  // a quote runs to the end
-      {"prog \"", {}},                            // an empty token ends the count
-      {"prog \x01\x1F" "a", {"a"}},               // control bytes are blanks
-      {std::string("prog a\0b", 8), {"a"}},       // NUL ends the line
-      {"prog \xC0\xFF.erm", {"\xC0\xFF.erm"}},    // Cyrillic bytes are ordinary
+      {"prog \"open", {"open"}},                // a quote runs to the end
+      {"prog \"", {}},                          // an empty token ends the count
+      {"prog \x01\x1F"
+       "a",
+       {"a"}},                                  // control bytes are blanks
+      {std::string("prog a\0b", 8), {"a"}},     // NUL ends the line
+      {"prog \xC0\xFF.erm", {"\xC0\xFF.erm"}},  // Cyrillic bytes are ordinary
   };
   for (const auto& c : cases) EXPECT_EQ(c.arguments, CommandLineArguments(c.line)) << c.line;
 }

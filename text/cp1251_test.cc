@@ -7,7 +7,9 @@ namespace {
 
 TEST(Cp1251, LiteralIsConvertedAtCompileTime) {
   static constexpr Cp1251Literal kText = u8"Ёж ёж №1 \r\n";
-  EXPECT_EQ(std::string_view("\xA8\xE6 \xB8\xE6 \xB9" "1 \r\n"), kText.view());
+  EXPECT_EQ(std::string_view("\xA8\xE6 \xB8\xE6 \xB9"
+                             "1 \r\n"),
+            kText.view());
 }
 
 TEST(Cp1251, EveryByteRoundTripsThroughUtf8ButTheUndefinedOne) {
@@ -23,7 +25,8 @@ TEST(Cp1251, EveryByteRoundTripsThroughUtf8ButTheUndefinedOne) {
 }
 
 TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-  EXPECT_EQ("a?b", Utf8ToCp1251("a\xE4\xB8\xAD" "b"));  // a CJK character
+  EXPECT_EQ("a?b", Utf8ToCp1251("a\xE4\xB8\xAD"
+                                "b"));  // a CJK character
 }
 
 }  // namespace

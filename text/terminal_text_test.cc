@@ -37,7 +37,11 @@ TEST(MessageForTerminal, ShowsEveryByteSafely) {
       {"a surrogate", Path("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD\n"},
       {"beyond U+10FFFF", Path("\xF4\x90\x80\x80\xF5\xFF"), "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\n"},
       {"the highest code points", Path("\xEF\xBF\xBF\xF4\x8F\xBF\xBF"), "\xEF\xBF\xBF\xF4\x8F\xBF\xBF\n"},
-      {"a C1 control in a path", Path("\xC2\x9B" "2J\xC2\xA0"), "\uFFFD" "2J\u00A0\n"},
+      {"a C1 control in a path",
+       Path("\xC2\x9B"
+            "2J\xC2\xA0"),
+       "\uFFFD"
+       "2J\u00A0\n"},
       {"text and path pieces", Message(W("Указанный файл не существует! (")).Path("q\x98\x1b.txt").Text(")."),
        "Указанный файл не существует! (q\uFFFD␛.txt).\n"},
       {"an empty message", Message(), "\n"},

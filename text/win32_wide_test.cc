@@ -17,9 +17,15 @@ TEST(Win32Wide, ConvertsBothWaysInTheGivenCodePage) {
   };
   const Case cases[] = {
       {1251, "", L""},
-      {1251, "\xD4\xE0\xE9\xEB \xB9" "1", L"Файл №1"},
+      {1251,
+       "\xD4\xE0\xE9\xEB \xB9"
+       "1",
+       L"Файл №1"},
       {CP_UTF8, "", L""},
-      {CP_UTF8, "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB \xE2\x84\x96" "1 \xF0\x9F\x98\x80", L"Файл №1 \U0001F600"},
+      {CP_UTF8,
+       "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB \xE2\x84\x96"
+       "1 \xF0\x9F\x98\x80",
+       L"Файл №1 \U0001F600"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.text, Widen(c.bytes, c.code_page)) << c.code_page << " " << c.bytes;

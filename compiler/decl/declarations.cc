@@ -66,7 +66,8 @@ void ConstantDeclaration(SourceCursor& cursor, SymbolTable& constants, std::int3
   // A value spans lines: its CRs go, its LFs stay; readers stop at a NUL.
   // Most values need neither and stay where they are in the file.
   const std::string_view text = value.Text.substr(0, value.Text.find('\0'));
-  const TextSpan span = text.find('\r') == std::string_view::npos ? constants.SpanOf(text) : constants.Store(StripCR(text));
+  const TextSpan span =
+      text.find('\r') == std::string_view::npos ? constants.SpanOf(text) : constants.Store(StripCR(text));
   constants.Add(constants.SpanOf(name), span);
   if (listener != nullptr) {
     listener->ConstantDeclared({cursor.Data + start, static_cast<std::size_t>(cursor.Position - start)}, name,
@@ -88,8 +89,7 @@ void VariableDeclaration(SourceCursor& cursor, SymbolTable& variables, PassListe
 
 }  // namespace
 
-void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants,
-                       PassListener* listener) {
+void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants, PassListener* listener) {
   variables.SetSource(cursor.Data);
   constants.SetSource(cursor.Data);
   while (!cursor.AtEnd()) {
@@ -106,9 +106,7 @@ void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable
       case ';':
         if (!SkipLine(cursor)) return;
         break;
-      default:
-        VariableDeclaration(cursor, variables, listener);
-        break;
+      default: VariableDeclaration(cursor, variables, listener); break;
     }
   }
 }

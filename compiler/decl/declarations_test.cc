@@ -41,15 +41,16 @@ struct Parsed {
 const std::string kTxt = W(u8"| Ошибка в *.TXT файле |\r\n");
 
 TEST(ParseDeclarations, ReadsConstantsVariablesAndComments) {
-  const Parsed parsed(W(u8"; замечание\r\n"
-                        u8"(MAX) = '100'\r\n"
-                        u8"  (Текст)='две\r\nстроки' хвост (LOST) = 'x'\r\n"
-                        u8"( A ) = ''\r\n"
-                        u8"Золото = v25\r\n"
-                        u8"\tHEX[10] = y$1F ;; remark\r\n"
-                        u8"A = z-007; B = w 3;C=vx10\r\n"
-                        u8"MAX = v1\r\n"
-                        u8"LAST = v9"));
+  const Parsed parsed(
+      W(u8"; замечание\r\n"
+        u8"(MAX) = '100'\r\n"
+        u8"  (Текст)='две\r\nстроки' хвост (LOST) = 'x'\r\n"
+        u8"( A ) = ''\r\n"
+        u8"Золото = v25\r\n"
+        u8"\tHEX[10] = y$1F ;; remark\r\n"
+        u8"A = z-007; B = w 3;C=vx10\r\n"
+        u8"MAX = v1\r\n"
+        u8"LAST = v9"));
   ASSERT_EQ("", parsed.message);
   EXPECT_EQ("100", parsed.Constant("max"));
   EXPECT_EQ(W(u8"две\nстроки"), parsed.Constant(W(u8"текст")));
@@ -100,7 +101,8 @@ TEST(ParseDeclarations, EveryMessageWithItsLine) {
       {"(A) 'x'", kTxt + kBad + "{'}" + W(u8" прервал описание константы!") + LineTail(1)},
       {"\r\n(A)\r\n", kTxt + kBad + "{\r}" + W(u8" прервал описание константы!") + LineTail(2)},
       {"(A) =\t'x'", kTxt + kBad + "{\t}" + W(u8" прервал описание константы!") + LineTail(1)},
-      {"(A) = 'open\r\nline\r\n\r\n", kTxt + W(u8"Неожиданный конец объявления константы (A) !\r\nНе указано её значение!") + LineTail(4)},
+      {"(A) = 'open\r\nline\r\n\r\n",
+       kTxt + W(u8"Неожиданный конец объявления константы (A) !\r\nНе указано её значение!") + LineTail(4)},
       {"X = v1\r\nNAME", kTxt + W(u8"Неожиданный конец объявления переменной!") + LineTail(2)},
       {"X = v1; remark\r\n", kTxt + kBad + "\"" + kEnd + "\"" + W(u8" прервал описание переменной!") + LineTail(1)},
       {"X$ = v1", kTxt + kBad + "\"$\"" + W(u8" прервал описание переменной!") + LineTail(1)},

@@ -48,8 +48,8 @@ void DuplicateVariable(const SourceCursor& cursor, const VariableDeclarationRule
              {kHead, MessagePiece::Name(name), kTail});
 }
 
-std::string_view ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules,
-                                   std::string_view name, const DeclarationStart& start) {
+std::string_view ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules, std::string_view name,
+                                   const DeclarationStart& start) {
   if (cursor.AtEnd()) {
     static constexpr Cp1251Literal kHead = u8"Неожиданный конец объявления переменной $";
     ParseError(Declaration(rules, start, cursor.Position), rules.Prefix, {kHead, MessagePiece::Name(name), "$ !"});

@@ -39,7 +39,7 @@ std::string_view ReadVariableName(SourceCursor& cursor, const VariableDeclaratio
 
 // Reads the value after the "=" and gives its text, trimmed, which
 // ParseTypedValue accepts.
-std::string_view ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules,
-                                   std::string_view name, const DeclarationStart& start);
+std::string_view ReadVariableValue(SourceCursor& cursor, const VariableDeclarationRules& rules, std::string_view name,
+                                   const DeclarationStart& start);
 
 }  // namespace varnel

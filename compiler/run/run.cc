@@ -43,8 +43,7 @@ void RefuseUtf8(const LoadedFile& file, const std::string& path) {
 void LoadWhole(RunState& state, Platform& platform, const std::string& path, LoadedFile& file) {
   file = LoadedFile{};
   switch (platform.LoadFile(path, file)) {
-    case LoadStatus::Ok:
-      break;
+    case LoadStatus::Ok: break;
     case LoadStatus::OpenFailed: {
       static constexpr Cp1251Literal kHead = u8"Не удалось открыть указанный файл (";
       static constexpr Cp1251Literal kTail = u8").\r\nФайл заблокирован или уже используется";
@@ -54,8 +53,7 @@ void LoadWhole(RunState& state, Platform& platform, const std::string& path, Loa
       static constexpr Cp1251Literal kText = u8"Указанный файл пуст!";
       FileError(Message(kText));
     }
-    case LoadStatus::ReadFailed:
-      ReadError(path);
+    case LoadStatus::ReadFailed: ReadError(path);
   }
   RefuseUtf8(file, path);
   InitCursor(state.Cursor, file.Data.get(), file.Size, kLF);
@@ -107,8 +105,7 @@ void WriteOutputScript(RunState& state, Platform& platform) {
   state.Script = LoadedFile{};
   state.Output.Flush();
   switch (state.Replacement->Commit()) {
-    case WriteStatus::Ok:
-      break;
+    case WriteStatus::Ok: break;
     case WriteStatus::CreateFailed: {
       static constexpr Cp1251Literal kText = u8"Не могу создать выходной ЕРМ файл скрипта!";
       FileError(Message(kText));

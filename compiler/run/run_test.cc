@@ -70,7 +70,10 @@ TEST(RunCompiler, FileErrors) {
        {},
        W(u8"Файл (quest.erm) сохранён в кодировке UTF-8.\r\nСохраните его в кодировке Windows-1251 (ANSI).")},
       // The declarations are parsed before the script file is looked for.
-      {{"quest"}, {{"quest.txt", "X = "}}, {}, W(u8"| Ошибка в *.TXT файле |\r\nНекорректное значение переменной $X$ !\r\nОшибка в строке №1")},
+      {{"quest"},
+       {{"quest.txt", "X = "}},
+       {},
+       W(u8"| Ошибка в *.TXT файле |\r\nНекорректное значение переменной $X$ !\r\nОшибка в строке №1")},
   };
   for (const auto& c : cases) {
     FakeRun run;

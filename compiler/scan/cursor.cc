@@ -12,8 +12,7 @@ void InitCursor(SourceCursor& cursor, const char* data, std::int32_t size, unsig
   cursor.Line = 1;
 }
 
-SeekResult SeekToken(SourceCursor& cursor, const ByteSet& skip_set, std::string_view expected,
-                     bool stop_on_mismatch) {
+SeekResult SeekToken(SourceCursor& cursor, const ByteSet& skip_set, std::string_view expected, bool stop_on_mismatch) {
   const std::size_t length = expected.size();
   std::size_t k = 0;  // 0-based index of the next byte of expected to match
   bool read_any = false;

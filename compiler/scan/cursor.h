@@ -61,8 +61,7 @@ void InitCursor(SourceCursor& cursor, const char* data, std::int32_t size, unsig
 
 // Passes over skip bytes, then consumes the first other byte (empty expected)
 // or matches expected with a plain restart after a mismatch.
-SeekResult SeekToken(SourceCursor& cursor, const ByteSet& skip_set, std::string_view expected,
-                     bool stop_on_mismatch);
+SeekResult SeekToken(SourceCursor& cursor, const ByteSet& skip_set, std::string_view expected, bool stop_on_mismatch);
 
 // Reads up to the next stop byte, which is consumed; an error byte, tested
 // first, is left unconsumed and reported.

@@ -4,9 +4,7 @@ namespace varnel {
 
 namespace {
 
-bool IsHexDigit(unsigned char b) {
-  return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
-}
+bool IsHexDigit(unsigned char b) { return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F'); }
 
 std::uint32_t HexValue(unsigned char b) {
   if (b <= '9') return b - '0';

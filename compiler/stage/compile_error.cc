@@ -6,12 +6,8 @@ namespace varnel {
 
 void MessagePiece::AppendTo(std::string& out) const {
   switch (kind_) {
-    case Kind::Text:
-      out += text_;
-      break;
-    case Kind::Name:
-      out += UpperNameOf(text_);
-      break;
+    case Kind::Text: out += text_; break;
+    case Kind::Name: out += UpperNameOf(text_); break;
     case Kind::Byte: {
       static constexpr Cp1251Literal kLineEnd = u8"Конец строки";
       out += '"';

@@ -23,7 +23,7 @@ struct RunState {
   // number), a constant's text cut at its first NUL byte.
   SymbolTable GlobalVariables;
   SymbolTable Constants;
-  SymbolTable LocalVariables;  // spans of the script
+  SymbolTable LocalVariables;                    // spans of the script
   std::unique_ptr<ReplacementFile> Replacement;  // where the output streams to
   OutputBuffer Output;
 };

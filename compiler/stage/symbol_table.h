@@ -126,7 +126,8 @@ class SymbolTable {
     std::size_t slot = FoldedHash(View(name)) & mask;
     while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
     slots_[slot] = size_;
-    if ((size_ >> kChunkShift) == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<Item[]>(kChunkItems));
+    if ((size_ >> kChunkShift) == chunks_.size())
+      chunks_.push_back(std::make_unique_for_overwrite<Item[]>(kChunkItems));
     chunks_.back()[size_ & kChunkMask] = {name, value};
     ++size_;
   }

@@ -12,36 +12,39 @@ const std::string kErm = W(u8"| Ошибка в *.ERM файле |\r\n");
 
 TEST(LocalDeclarations, DeclareClearAndLeaveNoTrace) {
   ExpectTranslations(kDeclarations, {
-      {"a~X = v25\nb$X$", "ab" "v25"},
-      {"a~X = v25\r\nb@X@", "ab25"},
-      {"~X = v25; rest\n$X$", " rest\nv25"},
-      {"~X=v1\n~~~X=v2\n$X$", "v2"},
-      {"~~", ""},
-      {"~C = y7\n(C)$C$", "consty7"},
-      {"~ = v1\n$[2]$", "v3"},
-      {"~= v1\n@[1]@", "2"},
-      {"~X [2] = v1\n$X $", "v1"},
-      {"~X[2] = v4\n$X[1]$", "v5"},
-      {"~X = v9", ""},
-      {"x`~X = v1\n y`", "xy"},
-  });
+                                        {"a~X = v25\nb$X$",
+                                         "ab"
+                                         "v25"},
+                                        {"a~X = v25\r\nb@X@", "ab25"},
+                                        {"~X = v25; rest\n$X$", " rest\nv25"},
+                                        {"~X=v1\n~~~X=v2\n$X$", "v2"},
+                                        {"~~", ""},
+                                        {"~C = y7\n(C)$C$", "consty7"},
+                                        {"~ = v1\n$[2]$", "v3"},
+                                        {"~= v1\n@[1]@", "2"},
+                                        {"~X [2] = v1\n$X $", "v1"},
+                                        {"~X[2] = v4\n$X[1]$", "v5"},
+                                        {"~X = v9", ""},
+                                        {"x`~X = v1\n y`", "xy"},
+                                    });
 }
 
 TEST(LocalDeclarations, EveryMessageNamesTheLineOfTheTilde) {
   const std::string kBad = W(u8"Некорректный символ ");
-  ExpectMessages(kDeclarations, {
-      {"a\n~", kErm + W(u8"Неожиданный конец объявления переменной!") + LineTail(2)},
-      {"~X\n= v1", kErm + kBad + W(u8"\"Конец строки\" прервал описание переменной!") + LineTail(1)},
-      {"~X$ = v1", kErm + kBad + W(u8"\"$\" прервал описание переменной!") + LineTail(1)},
-      {"~g = v2", kErm + W(u8"Переменная $G$ уже была объявлена ранее!") + LineTail(1)},
-      {"~X = v1\n~x = v2", kErm + W(u8"Переменная $X$ уже была объявлена ранее!") + LineTail(2)},
-      {"~X =", kErm + W(u8"Неожиданный конец объявления переменной $X$ !") + LineTail(1)},
-      {"\n~X = bad\nnext", kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(2)},
-      {"~X = v1~~\n$X$", kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(1)},
-      {"~X = v1\n~~\n$X$\n", kErm + W(u8"Переменной $X$ не существует!") + LineTail(3)},
-      {"~X = v1\n~~\n~X = v2\n$Y$", kErm + W(u8"Переменной $Y$ не существует!") + LineTail(4)},
-      {"~ = v1\n$$", kErm + W(u8"Пустые переменные запрещены!") + LineTail(2)},
-  });
+  ExpectMessages(kDeclarations,
+                 {
+                     {"a\n~", kErm + W(u8"Неожиданный конец объявления переменной!") + LineTail(2)},
+                     {"~X\n= v1", kErm + kBad + W(u8"\"Конец строки\" прервал описание переменной!") + LineTail(1)},
+                     {"~X$ = v1", kErm + kBad + W(u8"\"$\" прервал описание переменной!") + LineTail(1)},
+                     {"~g = v2", kErm + W(u8"Переменная $G$ уже была объявлена ранее!") + LineTail(1)},
+                     {"~X = v1\n~x = v2", kErm + W(u8"Переменная $X$ уже была объявлена ранее!") + LineTail(2)},
+                     {"~X =", kErm + W(u8"Неожиданный конец объявления переменной $X$ !") + LineTail(1)},
+                     {"\n~X = bad\nnext", kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(2)},
+                     {"~X = v1~~\n$X$", kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(1)},
+                     {"~X = v1\n~~\n$X$\n", kErm + W(u8"Переменной $X$ не существует!") + LineTail(3)},
+                     {"~X = v1\n~~\n~X = v2\n$Y$", kErm + W(u8"Переменной $Y$ не существует!") + LineTail(4)},
+                     {"~ = v1\n$$", kErm + W(u8"Пустые переменные запрещены!") + LineTail(2)},
+                 });
 }
 
 // An error spans the declaration from its "~", or the name declared twice.

@@ -12,16 +12,15 @@ namespace {
 // Each names the whole reference, from its first byte at start up to the
 // cursor.
 [[noreturn, gnu::cold, gnu::noinline]] void ReferenceError(std::string_view prefix, std::string_view text,
-                                                          const SourceCursor& cursor, std::int32_t start) {
+                                                           const SourceCursor& cursor, std::int32_t start) {
   ParseError({SourceFile::Script, cursor.Line, start, cursor.Position}, prefix, {text});
 }
 
 // "head NAME tail", the name upper-cased.
 [[noreturn, gnu::cold, gnu::noinline]] void UnknownName(std::string_view prefix, std::string_view head,
-                                                       std::string_view name, std::string_view tail,
-                                                       const SourceCursor& cursor, std::int32_t start) {
-  ParseError({SourceFile::Script, cursor.Line, start, cursor.Position}, prefix,
-             {head, MessagePiece::Name(name), tail});
+                                                        std::string_view name, std::string_view tail,
+                                                        const SourceCursor& cursor, std::int32_t start) {
+  ParseError({SourceFile::Script, cursor.Line, start, cursor.Position}, prefix, {head, MessagePiece::Name(name), tail});
 }
 
 // ReadUntil with the closing byte as stop set and LF as error set: the same
@@ -66,7 +65,7 @@ std::string_view WholeReference(const SourceCursor& cursor, std::int32_t start) 
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void LineEndBroke(std::string_view prefix, std::string_view tail,
-                                                        const SourceCursor& cursor, std::int32_t start) {
+                                                         const SourceCursor& cursor, std::int32_t start) {
   static constexpr Cp1251Literal kHead = u8"Некорректный символ ";
   static constexpr ByteSet kLineEnds{kLF};
   ParseError({SourceFile::Script, cursor.Line, start, cursor.Position}, prefix,

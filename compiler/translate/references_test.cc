@@ -15,13 +15,26 @@ const std::string kTxt = W(u8"| Ошибка в *.TXT файле |\r\n");
 
 TEST(References, Expand) {
   ExpectTranslations(kDeclarations, {
-      {"$count$", "v010"}, {"@COUNT@", "010"}, {"$COUNT[2]$", "v12"}, {"@COUNT[-10]@", "0"},
-      {"$COUNT[0]$", "v010"}, {"$COUNT[2]xyz$", "v12"}, {"$COUNT[ 2]$", "v12"}, {"@COUNT[$A]@", "20"},
-      {"@COUNT[0x10]@", "26"}, {"$MAX[1]$", "y-2147483648"}, {"@H@", "$1F"}, {"@H[1]@", "32"},
-      {"(greeting)", "hello world"}, {"`(GREETING) x`", "hello worldx"}, {"[(EMPTY)]", "[]"},
-      {"(REF)", "$COUNT$"}, {"(A[1])", "bracket"}, {"$COUNT$$COUNT$", "v010v010"},
-      {"a$COUNT$b\r\n", "av010b\r\n"},
-  });
+                                        {"$count$", "v010"},
+                                        {"@COUNT@", "010"},
+                                        {"$COUNT[2]$", "v12"},
+                                        {"@COUNT[-10]@", "0"},
+                                        {"$COUNT[0]$", "v010"},
+                                        {"$COUNT[2]xyz$", "v12"},
+                                        {"$COUNT[ 2]$", "v12"},
+                                        {"@COUNT[$A]@", "20"},
+                                        {"@COUNT[0x10]@", "26"},
+                                        {"$MAX[1]$", "y-2147483648"},
+                                        {"@H@", "$1F"},
+                                        {"@H[1]@", "32"},
+                                        {"(greeting)", "hello world"},
+                                        {"`(GREETING) x`", "hello worldx"},
+                                        {"[(EMPTY)]", "[]"},
+                                        {"(REF)", "$COUNT$"},
+                                        {"(A[1])", "bracket"},
+                                        {"$COUNT$$COUNT$", "v010v010"},
+                                        {"a$COUNT$b\r\n", "av010b\r\n"},
+                                    });
 }
 
 TEST(References, EveryMessageInItsOrder) {
@@ -29,26 +42,26 @@ TEST(References, EveryMessageInItsOrder) {
   const std::string kBadIndex = kErm + W(u8"Некорректный индекс переменной!");
   const std::string kNoBracket = kErm + W(u8"Отсутствует закрывающая скобка индекса переменной!");
   ExpectMessages(kDeclarations, {
-      {"\n$COUNT", kErm + W(u8"Неожиданный конец переменной!") + LineTail(2)},
-      {"@COUNT\r\n@", kErm + kBroke + W(u8" прервал переменную!") + LineTail(1)},
-      {"a\nb\n$$", kErm + W(u8"Пустые переменные запрещены!") + LineTail(3)},
-      {"@@", kErm + W(u8"Пустые переменные запрещены!") + LineTail(1)},
-      {"$COUNT[1$", kNoBracket + LineTail(1)},
-      {"$COUNT[$A]$", kNoBracket + LineTail(1)},
-      {"$COUNT[]$", kBadIndex + LineTail(1)},
-      {"$CO]UNT[1]$", kBadIndex + LineTail(1)},
-      {"$COUNT[2 ]$", kBadIndex + LineTail(1)},
-      {"$COUNT[2147483648]$", kBadIndex + LineTail(1)},
-      {"$ COUNT$", kErm + W(u8"Переменной $ COUNT$ не существует!") + LineTail(1)},
-      {"@nosuch@", kErm + W(u8"Переменной $NOSUCH$ не существует!") + LineTail(1)},
-      {"$[1]$", kErm + W(u8"Переменной $$ не существует!") + LineTail(1)},
-      {W(u8"$счёт$"), kErm + W(u8"Переменной $СЧЁТ$ не существует!") + LineTail(1)},
-      {"(GREETING", kTxt + W(u8"Неожиданный конец константы!") + LineTail(1)},
-      {"x\n(GREETING\n)", kTxt + kBroke + W(u8" прервал константу!") + LineTail(2)},
-      {"()", kTxt + W(u8"Пустые константы запрещены!") + LineTail(1)},
-      {"@COUNT`@", kErm + W(u8"Переменной $COUNT`$ не существует!") + LineTail(1)},
-      {"\n\n(nosuch)", W(u8"Константы (NOSUCH) не существует!") + LineTail(3)},
-  });
+                                    {"\n$COUNT", kErm + W(u8"Неожиданный конец переменной!") + LineTail(2)},
+                                    {"@COUNT\r\n@", kErm + kBroke + W(u8" прервал переменную!") + LineTail(1)},
+                                    {"a\nb\n$$", kErm + W(u8"Пустые переменные запрещены!") + LineTail(3)},
+                                    {"@@", kErm + W(u8"Пустые переменные запрещены!") + LineTail(1)},
+                                    {"$COUNT[1$", kNoBracket + LineTail(1)},
+                                    {"$COUNT[$A]$", kNoBracket + LineTail(1)},
+                                    {"$COUNT[]$", kBadIndex + LineTail(1)},
+                                    {"$CO]UNT[1]$", kBadIndex + LineTail(1)},
+                                    {"$COUNT[2 ]$", kBadIndex + LineTail(1)},
+                                    {"$COUNT[2147483648]$", kBadIndex + LineTail(1)},
+                                    {"$ COUNT$", kErm + W(u8"Переменной $ COUNT$ не существует!") + LineTail(1)},
+                                    {"@nosuch@", kErm + W(u8"Переменной $NOSUCH$ не существует!") + LineTail(1)},
+                                    {"$[1]$", kErm + W(u8"Переменной $$ не существует!") + LineTail(1)},
+                                    {W(u8"$счёт$"), kErm + W(u8"Переменной $СЧЁТ$ не существует!") + LineTail(1)},
+                                    {"(GREETING", kTxt + W(u8"Неожиданный конец константы!") + LineTail(1)},
+                                    {"x\n(GREETING\n)", kTxt + kBroke + W(u8" прервал константу!") + LineTail(2)},
+                                    {"()", kTxt + W(u8"Пустые константы запрещены!") + LineTail(1)},
+                                    {"@COUNT`@", kErm + W(u8"Переменной $COUNT`$ не существует!") + LineTail(1)},
+                                    {"\n\n(nosuch)", W(u8"Константы (NOSUCH) не существует!") + LineTail(3)},
+                                });
 }
 
 // An error in the script spans the whole reference, sigil to closing byte,
@@ -90,8 +103,7 @@ TEST(References, FindsTheIndexBracketAtEveryOffset) {
     for (std::size_t at = 0; at + 3 <= length; ++at) {
       // "[2]" at offset at, the rest of the name behind it dropped.
       const std::string name = std::string(at, 'N') + "[2]" + std::string(length - at - 3, 'x');
-      EXPECT_EQ("v" + std::to_string(102 + at) + ";", Compile(declarations, "$" + name + "$;").output)
-          << name;
+      EXPECT_EQ("v" + std::to_string(102 + at) + ";", Compile(declarations, "$" + name + "$;").output) << name;
     }
   }
 }

@@ -14,7 +14,8 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
 // The end of the run of plain bytes that starts at p: the first of the five
 // special bytes, or in compact mode also the first SPACE or LF, which
 // compaction drops. The line ends passed on the way are added to lines.
-[[gnu::always_inline]] inline const char* EndOfPlainRun(const char* p, const char* end, bool compact, std::int32_t& lines) {
+[[gnu::always_inline]] inline const char* EndOfPlainRun(const char* p, const char* end, bool compact,
+                                                        std::int32_t& lines) {
   const ByteBlock dollar = SplatByte('$'), at = SplatByte('@'), paren = SplatByte('('), tilde = SplatByte('~'),
                   grave = SplatByte(kGrave), space = SplatByte(' '), lf = SplatByte('\n');
   for (; end - p >= 16; p += 16) {
@@ -65,15 +66,9 @@ void Translate(ScriptPass& pass) {
     }
     switch (*stop) {
       case '$':
-      case '@':
-        ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop));
-        break;
-      case '(':
-        ExpandConstantReference<kListen>(pass);
-        break;
-      case '~':
-        ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
-        break;
+      case '@': ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop)); break;
+      case '(': ExpandConstantReference<kListen>(pass); break;
+      case '~': ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener); break;
       case kGrave:
         pass.CompactMode = !pass.CompactMode;
         ++cursor.Position;

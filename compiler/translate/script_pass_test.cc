@@ -11,15 +11,16 @@ namespace {
 
 TEST(TranslateScript, CopiesPlainTextAndCompacts) {
   ExpectTranslations("X = v1", {
-      {"!#VRv1:S0;\r\n\xC2\xF1\xE5\xE3\xE4\xE0 \t\x98\r\n", "!#VRv1:S0;\r\n\xC2\xF1\xE5\xE3\xE4\xE0 \t\x98\r\n"},
-      {"a b`c d`e f", "a bcde f"},
-      {"`x y\r\nz", "xy\rz"},
-      {"`a\tb", "a\tb"},
-      {"a``b c", "ab c"},
-      {"` \n \n", ""},
-      {"` \r\n \r\n", "\r\r"},
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
-  });
+                                   {"!#VRv1:S0;\r\n\xC2\xF1\xE5\xE3\xE4\xE0 \t\x98\r\n",
+                                    "!#VRv1:S0;\r\n\xC2\xF1\xE5\xE3\xE4\xE0 \t\x98\r\n"},
+                                   {"a b`c d`e f", "a bcde f"},
+                                   {"`x y\r\nz", "xy\rz"},
+                                   {"`a\tb", "a\tb"},
+                                   {"a``b c", "ab c"},
+                                   {"` \n \n", ""},
+                                   {"` \r\n \r\n", "\r\r"},
+                                   {std::string("a\0b", 3), std::string("a\0b", 3)},
+                               });
 }
 
 TEST(TranslateScript, CountsLinesDroppedByCompaction) {

@@ -93,9 +93,10 @@ class CompilerRunsTest : public QObject {
   void eachStartIsOneMoreProcess() {
     QTemporaryDir dir;
     // Each run waits until both exist, so they must overlap.
-    const QString standin = WriteStandIn(dir,
-        "touch \"$0.$$\"\n"
-        "for i in $(seq 100); do [ $(ls \"$0\".* | wc -l) -ge 2 ] && exit 0; sleep 0.05; done\nexit 1\n");
+    const QString standin =
+        WriteStandIn(dir,
+                     "touch \"$0.$$\"\n"
+                     "for i in $(seq 100); do [ $(ls \"$0\".* | wc -l) -ge 2 ] && exit 0; sleep 0.05; done\nexit 1\n");
     CompilerRuns runs(standin);
     QSignalSpy failed(&runs, &CompilerRuns::Failed);
     runs.Start({"a"});
@@ -117,8 +118,8 @@ class CompilerRunsTest : public QObject {
   void closingTheLauncherLeavesRunsRunning() {
     QTemporaryDir dir;
     const QString standin = WriteStandIn(dir,
-        "echo $$ > \"$0.pid.tmp\"; mv \"$0.pid.tmp\" \"$0.pid\"\n"
-        "sleep 0.5\necho message >&2\ntouch \"$0.done\"\n");
+                                         "echo $$ > \"$0.pid.tmp\"; mv \"$0.pid.tmp\" \"$0.pid\"\n"
+                                         "sleep 0.5\necho message >&2\ntouch \"$0.done\"\n");
     auto runs = std::make_unique<CompilerRuns>(standin);
     runs->Start({});
     QTRY_VERIFY(QFile::exists(standin + ".pid"));

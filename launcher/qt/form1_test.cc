@@ -277,7 +277,7 @@ class Form1Test : public QObject {
       const char* name;
       bool listed;
     } cases[] = {
-        {"quest.erm", true}, {"QUEST.ERM", true}, {"Quest.Erm", true}, {"quest.txt", true}, {"a.tXt", true},
+        {"quest.erm", true},      {"QUEST.ERM", true}, {"Quest.Erm", true},   {"quest.txt", true},  {"a.tXt", true},
         {"quest.erm.bak", false}, {"quest.er", false}, {"quest.ermx", false}, {"quest.wav", false},
     };
     for (const auto& c : cases) {

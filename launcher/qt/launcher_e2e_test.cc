@@ -67,12 +67,11 @@ class LauncherE2eTest : public QObject {
     QTest::addColumn<QByteArray>("script");  // with the declarations "X = v1"; none when empty
     QTest::addColumn<QString>("message");
     QTest::newRow("empty edit box") << QString() << QByteArray() << U("Не указан файл для компиляции!");
-    QTest::newRow("path cut at the blank") << U("My Quest/quest.erm") << QByteArray()
-                                           << U("Указанный файл не существует! (My.txt).");
+    QTest::newRow("path cut at the blank")
+        << U("My Quest/quest.erm") << QByteArray() << U("Указанный файл не существует! (My.txt).");
     // The box shows what the terminal shows: control bytes as pictures, markup as text.
-    QTest::newRow("control bytes from the script")
-        << U("\"My Quest/quest.erm\"") << QByteArray("(\x1b[2J\a)")
-        << U("Константы (␛[2J␇) не существует!\nОшибка в строке №1");
+    QTest::newRow("control bytes from the script") << U("\"My Quest/quest.erm\"") << QByteArray("(\x1b[2J\a)")
+                                                   << U("Константы (␛[2J␇) не существует!\nОшибка в строке №1");
     QTest::newRow("markup in the path") << U("<b>quest</b>.erm") << QByteArray()
                                         << U("Указанный файл не существует! (<b>quest</b>.txt).");
   }

@@ -33,12 +33,11 @@ std::wstring CompilerPath() {
     }
     own.resize(own.size() * 2);
   }
-  const std::string found = LocateCompiler(Narrow({own.data(), own.size()}, CP_UTF8), PathStyle::Windows,
-                                           [](const std::string& path) {
-                                             const DWORD attributes = GetFileAttributesW(Widen(path, CP_UTF8).c_str());
-                                             return attributes != INVALID_FILE_ATTRIBUTES &&
-                                                    !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-                                           });
+  const std::string found =
+      LocateCompiler(Narrow({own.data(), own.size()}, CP_UTF8), PathStyle::Windows, [](const std::string& path) {
+        const DWORD attributes = GetFileAttributesW(Widen(path, CP_UTF8).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+      });
   return Widen(found, CP_UTF8);
 }
 
@@ -81,12 +80,11 @@ bool TForm1::Show(int show_command) {
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = &TForm1::WindowProc;
   window_class.hInstance = instance_;
-  window_class.hIcon = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(VARNEL_ICON), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                 GetSystemMetrics(SM_CYICON), 0));
-  window_class.hIconSm = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(VARNEL_ICON), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                 GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(VARNEL_ICON), IMAGE_ICON,
+                                                     GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  window_class.hIconSm =
+      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(VARNEL_ICON), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), 0));
   window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   window_class.lpszClassName = kClassName;
@@ -118,9 +116,9 @@ void TForm1::CreateControls() {
 
   const auto make = [this](DWORD ex_style, const wchar_t* kind, const std::wstring& text, DWORD style, const Box& box,
                            int id) {
-    const HWND control = CreateWindowExW(ex_style, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                         Scaled(box.Left), Scaled(box.Top), Scaled(box.Width), Scaled(box.Height),
-                                         Form1, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    const HWND control = CreateWindowExW(ex_style, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, Scaled(box.Left),
+                                         Scaled(box.Top), Scaled(box.Width), Scaled(box.Height), Form1,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return control;
   };
@@ -128,8 +126,7 @@ void TForm1::CreateControls() {
   Label1 = make(0, L"STATIC", WidenCp1251(kLabelText), SS_LEFT | SS_NOPREFIX, kLabel1, VARNEL_ID_LABEL1);
   Edit1 = make(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kEdit1, VARNEL_ID_EDIT1);
   Button1 = make(0, L"BUTTON", WidenCp1251(kBrowseText), WS_TABSTOP | BS_PUSHBUTTON, kButton1, VARNEL_ID_BUTTON1);
-  BitBtn1 = make(0, L"BUTTON", WidenCp1251(kCompileText), WS_TABSTOP | BS_DEFPUSHBUTTON, kBitBtn1,
-                 VARNEL_ID_BITBTN1);
+  BitBtn1 = make(0, L"BUTTON", WidenCp1251(kCompileText), WS_TABSTOP | BS_DEFPUSHBUTTON, kBitBtn1, VARNEL_ID_BITBTN1);
   SendMessageW(Edit1, EM_SETLIMITTEXT, 0, 0);  // any length
   // The label sizes itself to its text, as it does with its design font.
   const int label_width = TextWidth(Label1, font_, WindowText(Label1));
@@ -207,9 +204,7 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam, LP
 
 LRESULT TForm1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CREATE:
-      CreateControls();
-      return 0;
+    case WM_CREATE: CreateControls(); return 0;
     case WM_ACTIVATE:
       // Back to the control that had the focus; Edit1 the first time.
       if (LOWORD(wparam) == WA_INACTIVE) {
@@ -224,27 +219,18 @@ LRESULT TForm1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return DrawCompileLabel(*reinterpret_cast<const NMCUSTOMDRAW*>(lparam));
       }
       break;
-    case DM_GETDEFID:
-      return MAKELRESULT(VARNEL_ID_BITBTN1, DC_HASDEFID);
+    case DM_GETDEFID: return MAKELRESULT(VARNEL_ID_BITBTN1, DC_HASDEFID);
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED) {
         switch (LOWORD(wparam)) {
-          case VARNEL_ID_BUTTON1:
-            Button1Click();
-            return 0;
-          case VARNEL_ID_BITBTN1:
-            BitBtn1Click();
-            return 0;
-          default:
-            return 0;  // IDCANCEL from Esc: the window stays open
+          case VARNEL_ID_BUTTON1: Button1Click(); return 0;
+          case VARNEL_ID_BITBTN1: BitBtn1Click(); return 0;
+          default: return 0;  // IDCANCEL from Esc: the window stays open
         }
       }
       break;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefWindowProcW(Form1, message, wparam, lparam);
 }

@@ -38,11 +38,11 @@ class TForm1 {
   HWND Edit1 = nullptr;
   HWND Button1 = nullptr;
   HWND BitBtn1 = nullptr;
-  HWND focus_ = nullptr;    // the control that had the focus when the window was left
+  HWND focus_ = nullptr;  // the control that had the focus when the window was left
   HFONT font_ = nullptr;
   HIMAGELIST glyph_ = nullptr;
   int dpi_ = 96;
-  std::wstring chosen_;    // OpenDialog1's last file name, offered again
+  std::wstring chosen_;  // OpenDialog1's last file name, offered again
 };
 
 }  // namespace varnel::launcher

@@ -72,10 +72,9 @@ std::string Describe(HWND form) {
     GetWindowRect(child, &box);
     MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
     const bool tab = (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) != 0;
-    line("control", Utf8(ClassOf(child)) + " " + std::to_string(GetDlgCtrlID(child)) + " " +
-                        std::to_string(box.left) + "," + std::to_string(box.top) + "," +
-                        std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top) +
-                        (tab ? " tab " : " - ") + "[" + Utf8(Text(child)) + "]");
+    line("control", Utf8(ClassOf(child)) + " " + std::to_string(GetDlgCtrlID(child)) + " " + std::to_string(box.left) +
+                        "," + std::to_string(box.top) + "," + std::to_string(box.right - box.left) + "," +
+                        std::to_string(box.bottom - box.top) + (tab ? " tab " : " - ") + "[" + Utf8(Text(child)) + "]");
   }
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;

@@ -18,9 +18,7 @@ struct Quest : Sandbox {
     Write("src/quest.erm", script);
     Write("quest.erm", kOld);
   }
-  Outcome Compile(std::vector<std::string> arguments = {"quest.erm"}) const {
-    return RunCompiler(src(), arguments);
-  }
+  Outcome Compile(std::vector<std::string> arguments = {"quest.erm"}) const { return RunCompiler(src(), arguments); }
 };
 
 TEST(Compiler, CompilesTheShippedExample) {
@@ -65,9 +63,14 @@ TEST(Compiler, ReportsFailuresAndKeepsTheOldOutput) {
       {"X = v1", "x", {"other.erm"}, "Указанный файл не существует! (other.txt).\n"},
       {"X = v1", "", {"quest.erm"}, "Указанный файл пуст!\n"},
       {"", "x", {"quest"}, "Указанный файл пуст!\n"},
-      {"X = ", "x", {"quest"},
+      {"X = ",
+       "x",
+       {"quest"},
        "| Ошибка в *.TXT файле |\nНекорректное значение переменной $X$ !\nОшибка в строке №1\n"},
-      {"X = v1", "a\nb\n$Y$", {"quest"}, "| Ошибка в *.ERM файле |\nПеременной $Y$ не существует!\nОшибка в строке №3\n"},
+      {"X = v1",
+       "a\nb\n$Y$",
+       {"quest"},
+       "| Ошибка в *.ERM файле |\nПеременной $Y$ не существует!\nОшибка в строке №3\n"},
       {"X = v1", "(NOSUCH)", {"quest"}, "Константы (NOSUCH) не существует!\nОшибка в строке №1\n"},
   };
   for (const auto& c : cases) {

@@ -70,7 +70,8 @@ Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::str
   char buffer[4096];
   for (;;) {
     pollfd fd{pipe_fds[0], POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       kill(pid, SIGKILL);
       outcome.message += "<timed out>";

@@ -102,7 +102,11 @@ TEST(Hostile, BinaryGarbage) {
     if (std::string_view("$@(~`").find(c) != std::string_view::npos) c = static_cast<char>(c ^ 0x80);
   }
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
-  const std::string elf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(57, '\0');
+  const std::string elf = std::string(
+                              "\x7f"
+                              "ELF\x02\x01\x01",
+                              7) +
+                          std::string(57, '\0');
   const Case cases[] = {
       {"noise as the script", "X = v1\r\n", garbage, "", garbage},
       {"a picture as the declarations", png, "x",
@@ -122,11 +126,9 @@ TEST(Hostile, NulBytes) {
       // A message box shows its text up to the first NUL; the terminal shows
       // the NUL as a picture.
       {"in an unknown name", "X = v1\r\n", "\n$A\0B$"s,
-       UnderWine() ? "| Ошибка в *.ERM файле |\nПеременной $A\n" : ErmError("Переменной $A␀B$ не существует!", 2),
-       ""},
+       UnderWine() ? "| Ошибка в *.ERM файле |\nПеременной $A\n" : ErmError("Переменной $A␀B$ не существует!", 2), ""},
       {"inside a number", "X = v\0001\r\n"s, "x", TxtError("Некорректное значение переменной $X$ !", 1), ""},
-      {"inside a local number", "X = v1", "~L = y\0002\n"s, ErmError("Некорректное значение переменной $L$ !", 1),
-       ""},
+      {"inside a local number", "X = v1", "~L = y\0002\n"s, ErmError("Некорректное значение переменной $L$ !", 1), ""},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -148,7 +150,8 @@ TEST(Hostile, TerminalSafety) {
   if (UnderWine()) GTEST_SKIP() << "the Windows message box shows the text as it is";
   const Case cases[] = {
       {"ESC in a constant's name", "X = v1", "(\x1b[2J)", "Константы (␛[2J) не существует!\nОшибка в строке №1\n", ""},
-      {"ESC and BEL in a variable's name", "X = v1", "$\x1b]0;\a$", ErmError("Переменной $␛]0;␇$ не существует!", 1), ""},
+      {"ESC and BEL in a variable's name", "X = v1", "$\x1b]0;\a$", ErmError("Переменной $␛]0;␇$ не существует!", 1),
+       ""},
       {"a lone CR and DEL", "X = v1", "$A\rB\x7f$", ErmError("Переменной $A␍B␡$ не существует!", 1), ""},
       {"a tab stays", "X = v1", "$A\tB$", ErmError("Переменной $A\tB$ не существует!", 1), ""},
   };
@@ -159,7 +162,11 @@ TEST(Hostile, TerminalSafety) {
       {"ESC in a path", "\x1b[2J\x1b]0;x\a.erm", "␛[2J␛]0;x␇.txt"},
       {"bytes that are not UTF-8", "bad\xff\xfe.erm", "bad\uFFFD\uFFFD.txt"},
       {"a cut sequence", "cut\xE2\x82.erm", "cut\uFFFD.txt"},
-      {"a C1 control", "c1\xC2\x9B" "2J.erm", "c1\uFFFD" "2J.txt"},
+      {"a C1 control",
+       "c1\xC2\x9B"
+       "2J.erm",
+       "c1\uFFFD"
+       "2J.txt"},
       {"UTF-8 stays", "Квест 😀.erm", "Квест 😀.txt"},
   };
   for (const auto& c : paths) {
@@ -177,8 +184,7 @@ TEST(Hostile, SixteenMebibyteLineWithoutLineEnd) {
   const Case cases[] = {
       {"plain text", "X = v1", letters, "", letters},
       {"a variable reference", "X = v1", "$" + letters, ErmError("Неожиданный конец переменной!", 1), ""},
-      {"a variable reference after it", "X = v1", letters + "$X",
-       ErmError("Неожиданный конец переменной!", 1), ""},
+      {"a variable reference after it", "X = v1", letters + "$X", ErmError("Неожиданный конец переменной!", 1), ""},
       {"a constant reference", "X = v1", "(" + letters, TxtError("Неожиданный конец константы!", 1), ""},
       {"a local name", "X = v1", "~" + letters, ErmError("Неожиданный конец объявления переменной!", 1), ""},
       {"a local value", "X = v1", "~L = v" + digits, ErmError("Некорректное значение переменной $L$ !", 1), ""},
@@ -251,9 +257,9 @@ enum class StandardError {
 struct Launch {
   std::filesystem::path cwd;  // empty: the test's own working directory
   std::vector<std::string> arguments{"quest.erm"};
-  bool as_nobody = false;     // drop root to the user nobody
-  rlim_t address_space = 0;   // a limit in bytes; 0 for none
-  rlim_t file_size = 0;       // a limit in bytes (ulimit -f); 0 for none
+  bool as_nobody = false;    // drop root to the user nobody
+  rlim_t address_space = 0;  // a limit in bytes; 0 for none
+  rlim_t file_size = 0;      // a limit in bytes (ulimit -f); 0 for none
   StandardError standard_error = StandardError::Pipe;
   bool hangup_ignored = false;  // started as nohup starts a program
   mode_t umask = 022;
@@ -300,7 +306,8 @@ class Child {
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
-      if (launch.as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      if (launch.as_nobody && geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(125);
       }
       execv(argv[0], argv.data());
@@ -359,14 +366,14 @@ std::string PrivateMountNamespace() {
   return refusal;
 }
 
-#define SKIP_UNLESS_MOUNTS_ALLOWED()                                                            \
-  do {                                                                                          \
-    if (UnderWine()) GTEST_SKIP() << "mounts are a Linux matter";                               \
-    if (const std::string refusal = PrivateMountNamespace(); !refusal.empty()) {                \
-      GTEST_SKIP() << "this test mounts a small tmpfs and may not here (needs root with "        \
-                      "CAP_SYS_ADMIN): "                                                         \
-                   << refusal;                                                                  \
-    }                                                                                           \
+#define SKIP_UNLESS_MOUNTS_ALLOWED()                                                      \
+  do {                                                                                    \
+    if (UnderWine()) GTEST_SKIP() << "mounts are a Linux matter";                         \
+    if (const std::string refusal = PrivateMountNamespace(); !refusal.empty()) {          \
+      GTEST_SKIP() << "this test mounts a small tmpfs and may not here (needs root with " \
+                      "CAP_SYS_ADMIN): "                                                  \
+                   << refusal;                                                            \
+    }                                                                                     \
   } while (false)
 
 class Tmpfs {
@@ -403,8 +410,7 @@ TEST(Hostile, InputThatIsNoRegularFile) {
        [](const auto& path) { return std::filesystem::create_directory(path); }},
       // Nobody ever writes into it: a blocking open or read would wait forever.
       {"named pipe", read_error, [](const auto& path) { return mkfifo(path.c_str(), 0600) == 0; }},
-      {"endless device", read_error,
-       [](const auto& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+      {"endless device", read_error, [](const auto& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
       {"empty device", read_error, [](const auto& path) { return symlink("/dev/null", path.c_str()) == 0; }},
       {"device node", read_error,
        [](const auto& path) { return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; }},
@@ -570,8 +576,8 @@ TEST(Hostile, ImmutableOutputAndFolder) {
       if (!guard.set()) return Outcome{-1, std::strerror(guard.error())};
       return mod.Compile();
     }();
-    if (outcome.status == -1) GTEST_SKIP() << "this file system or user cannot set the immutable attribute: "
-                                           << outcome.message;
+    if (outcome.status == -1)
+      GTEST_SKIP() << "this file system or user cannot set the immutable attribute: " << outcome.message;
     ExpectRefused(mod, outcome, "Не могу создать выходной ЕРМ файл скрипта!\n");
   }
 }
@@ -637,8 +643,7 @@ TEST(Hostile, FileSizeLimitAndStandardErrorGone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Mod mod("(C) = '" + std::string(1024, 'c') + "'", c.script);
-    const Outcome outcome =
-        RunChild({.cwd = mod.src(), .file_size = c.file_size, .standard_error = c.standard_error});
+    const Outcome outcome = RunChild({.cwd = mod.src(), .file_size = c.file_size, .standard_error = c.standard_error});
     ExpectRefused(mod, outcome, c.message);
   }
 }

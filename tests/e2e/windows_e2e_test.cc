@@ -53,8 +53,8 @@ TEST_F(WindowsCompiler, SplitsTheRawCommandLine) {
 TEST_F(WindowsCompiler, SeparatesFoldersByBackslashSlashAndColon) {
   Scripts probe("sub");
   const std::string absolute = "Z:" + (probe.src() / "sub/quest.erm").string();  // like C:/work/quest.erm
-  for (const std::string& argument : {std::string("sub\\quest.erm"), std::string(".\\sub/quest"),
-                                      std::string("Z:sub\\quest.txt"), absolute}) {
+  for (const std::string& argument :
+       {std::string("sub\\quest.erm"), std::string(".\\sub/quest"), std::string("Z:sub\\quest.txt"), absolute}) {
     const Outcome outcome = RunCompiler(probe.src(), {argument});
     EXPECT_EQ("", outcome.message) << argument;
     EXPECT_EQ(0, outcome.status) << argument;
@@ -78,9 +78,10 @@ TEST_F(WindowsCompiler, RefusesTheScriptUnderAnotherSpelling) {
   box.Write("quest.erm", "$X$");
   const Outcome outcome = RunCompiler(box.src(), {"../QUEST.ERM"});
   EXPECT_EQ(1, outcome.status);
-  EXPECT_EQ("Выходной файл совпадает с исходным файлом скрипта (..\\QUEST.erm).\n"
-            "Запустите компилятор из подпапки, чтобы не затереть исходный скрипт.\n",
-            outcome.message);
+  EXPECT_EQ(
+      "Выходной файл совпадает с исходным файлом скрипта (..\\QUEST.erm).\n"
+      "Запустите компилятор из подпапки, чтобы не затереть исходный скрипт.\n",
+      outcome.message);
   EXPECT_EQ("$X$", box.Read("quest.erm"));
 }
 

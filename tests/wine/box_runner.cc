@@ -16,8 +16,8 @@
 // A box unlike the compiler's (another caption, an owner window, an icon, a
 // button other than OK) is described on standard error, and the status is
 // then 125; 124 means the program did not end in time.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>

@@ -1,8 +1,10 @@
 // The Win32 side of the platform: the raw command line split by our own
 // rule, files through the Win32 file functions, the message in a message
 // box, the sound through PlaySoundA.
-#include <mmsystem.h>
+// windows.h comes first: the other Windows headers build on it.
 #include <windows.h>
+
+#include <mmsystem.h>
 
 // The headers map these names to their -A/-W forms; ours are plain methods.
 #undef PlaySound

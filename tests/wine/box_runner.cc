@@ -16,8 +16,10 @@
 // A box unlike the compiler's (another caption, an owner window, an icon, a
 // button other than OK) is described on standard error, and the status is
 // then 125; 124 means the program did not end in time.
-#include <shellapi.h>
+// windows.h comes first: the other Windows headers build on it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 #include <vector>

@@ -15,7 +15,9 @@
 //
 // A box unlike the compiler's (another caption, an owner window, an icon, a
 // button other than OK) is described on standard error, and the status is
-// then 125; 124 means the program did not end in time.
+// then 125; 124 means the program did not end in time. A failure without a
+// box (the compiler shows one for every failure) is said on standard error,
+// with the program's status kept, so a test shows how the program ended.
 // windows.h comes first: the other Windows headers build on it.
 #include <windows.h>
 
@@ -191,6 +193,9 @@ int main() {
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hProcess);
   if (held != nullptr) CloseHandle(held);
+  if (status != 0 && answered == nullptr) {
+    messages += "<the program ended with status " + std::to_string(status) + " and showed no message box>\n";
+  }
   PrintError(messages + faults);
   return faults.empty() ? static_cast<int>(status) : kUnlikeTheCompilers;
 }

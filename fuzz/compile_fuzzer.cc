@@ -8,7 +8,7 @@
 
 #include "compiler/run/run.h"
 #include "fuzz_checks.h"
-#include "memory_platform.h"
+#include "platform/platform-memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace varnel;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script = rest.substr(declarations.size());
 
   const std::string old_output = "old output\r\n";
-  fuzz::MemoryPlatform platform;
+  MemoryPlatform platform;
   platform.arguments = {"quest.erm"};
   platform.files["quest.txt"] = std::string(declarations);
   platform.files["quest.erm"] = std::string(script);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_checks.h"
-#include "memory_platform.h"
+#include "platform/platform-memory.h"
 #include "server/edge_text.h"
 #include "server/language_server.h"
 #include "server/message_framing.h"
@@ -26,7 +26,7 @@ std::string Frame(std::string_view body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace varnel;
-  fuzz::MemoryPlatform platform;
+  MemoryPlatform platform;
   platform.files["/m/src/quest.txt"] = "(HERO) = 'Sir'\r\nGOLD = v100\r\nSTAGE = v101\r\n";
   std::map<std::string, int> answers;  // by the id's JSON text
   LanguageServer server(

@@ -6,64 +6,36 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "compiler/run/run.h"
-#include "text/cp1251.h"
+#include "process_runner.h"
+#include "temporary_folder.h"
+#include "test_text.h"
 
 namespace varnel {
 namespace {
 
-std::string W(std::u8string_view utf8) {
-  return Utf8ToCp1251(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
-}
-
-// A temporary folder that is also the working directory while it lives.
-class Folder {
+// A temporary folder whose "src" is the working directory while it lives.
+class Folder : public TemporaryFolder {
  public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnel-posix-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    root_ = pattern;
-    std::filesystem::create_directory(root_ / "src");
+  Folder() : TemporaryFolder("varnel-posix") {
+    std::filesystem::create_directory(root() / "src");
     old_cwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::filesystem::current_path(root_ / "src");
+    std::filesystem::current_path(root() / "src");
   }
   ~Folder() {
     if (fchdir(old_cwd_) == 0) close(old_cwd_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-  void Write(const std::string& relative, std::string_view bytes) const {
-    std::ofstream out(root_ / relative, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::vector<std::string> List() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
  private:
-  std::filesystem::path root_;
   int old_cwd_ = -1;
 };
 
@@ -211,17 +183,9 @@ TEST(PosixFiles, MappedInputShortenedUnderTheRun) {
   }
 }
 
-// The number of a process that has ended.
-pid_t EndedProcess() {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  waitpid(pid, nullptr, 0);
-  return pid;
-}
-
 TEST(PosixReplaceFile, RemovesOnlyUnlockedTemporariesOfEndedRuns) {
   Folder folder;
-  const std::string ended = ".varnel-" + std::to_string(EndedProcess());
+  const std::string ended = ".varnel-" + std::to_string(EndedProcessId());
   folder.Write("quest.erm", "old");
   folder.Write(ended + "-0.tmp", "left by a killed run");
   folder.Write(ended + "-12.tmp", "left by a killed run");

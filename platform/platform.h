@@ -1,6 +1,7 @@
 // The one narrow interface between the compiler and the operating system.
 // The core never includes a system header; each platform implements this in
-// its own file (platform-posix.cc, platform-win32.cc), and tests use a fake.
+// its own file (platform-posix.cc, platform-win32.cc), and in-process runs
+// keep their files in memory (platform-memory.cc).
 #pragma once
 
 #include <cstdint>

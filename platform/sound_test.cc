@@ -9,25 +9,19 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "sound_samples.h"
+#include "temporary_folder.h"
 
 namespace varnel {
 namespace {
 
 class Sound : public testing::Test {
  protected:
-  Sound() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnel-sound-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-  }
-  ~Sound() override { std::filesystem::remove_all(dir_); }
-
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  std::string Path(const char* name) const { return (dir_.root() / name).string(); }
 
   // A sound of `seconds` with a distinct tone in each channel.
   std::string MakeWav(const char* name, int format, int channels, int rate, double seconds) const {
@@ -48,15 +42,10 @@ class Sound : public testing::Test {
     return path;
   }
 
-  std::string Read(const char* name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string Read(const char* name) const { return dir_.Read(name); }
 
  private:
-  std::filesystem::path dir_;
+  TemporaryFolder dir_{"varnel-sound"};
 };
 
 TEST_F(Sound, PlaysEveryKindOfWavWhole) {

@@ -10,14 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "temporary_folder.h"
+
 namespace varnel {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::filesystem::path TempFile(const char* name) {
-  return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
-}
 
 bool ProcessGone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -27,7 +25,8 @@ bool ProcessGone(pid_t pid) {
 }
 
 TEST(Watchdog, RunsTheWorkSilentlyInAChild) {
-  const auto mark = TempFile("varnel-watchdog-mark");
+  const TemporaryFolder folder("varnel-watchdog");
+  const auto mark = folder.root() / "mark";
   testing::internal::CaptureStderr();
   const WatchdogOutcome outcome = RunWithTimeLimit(
       [&] {
@@ -42,11 +41,11 @@ TEST(Watchdog, RunsTheWorkSilentlyInAChild) {
   std::ifstream(mark) >> child;
   EXPECT_NE(getpid(), child);
   EXPECT_NE(0, child);
-  std::filesystem::remove(mark);
 }
 
 TEST(Watchdog, KillsTheWorkAndItsHelpersWhenTimeIsUp) {
-  const auto mark = TempFile("varnel-watchdog-helper");
+  const TemporaryFolder folder("varnel-watchdog");
+  const auto mark = folder.root() / "helper";
   // The helper shell writes its process id and then becomes a long sleep.
   const std::string helper = "echo $$ > " + mark.string() + "; exec sleep 60";
   const WatchdogOutcome outcome = RunWithTimeLimit([&] { std::system(helper.c_str()); }, 1s);
@@ -56,7 +55,6 @@ TEST(Watchdog, KillsTheWorkAndItsHelpersWhenTimeIsUp) {
   ASSERT_NE(0, sleeper);
   for (int i = 0; i < 100 && !ProcessGone(sleeper); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(ProcessGone(sleeper));
-  std::filesystem::remove(mark);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "fake_platform.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
+#include <cstdint>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -13,44 +11,6 @@
 #include "compiler/translate/script_pass.h"
 
 namespace varnel {
-
-std::string W(std::u8string_view utf8) {
-  return Utf8ToCp1251(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
-}
-
-LoadStatus FakePlatform::LoadFile(const std::string& path, LoadedFile& file) {
-  if (const auto failure = load_failures.find(path); failure != load_failures.end()) return failure->second;
-  const auto found = files.find(path);
-  if (found == files.end()) return LoadStatus::OpenFailed;
-  if (found->second.empty()) return LoadStatus::Empty;
-  file.Size = static_cast<std::int32_t>(found->second.size());
-  file.Data.reset(new char[found->second.size()]);
-  std::memcpy(file.Data.get(), found->second.data(), found->second.size());
-  return LoadStatus::Ok;
-}
-
-bool FakePlatform::SameFile(const std::string& a, const std::string& b) {
-  return a == b || std::find(same_files.begin(), same_files.end(), a) != same_files.end();
-}
-
-std::unique_ptr<ReplacementFile> FakePlatform::BeginReplacement(const std::string& path) {
-  class Replacement final : public ReplacementFile {
-   public:
-    Replacement(FakePlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
-    void Write(std::string_view bytes) override { bytes_.append(bytes); }
-    WriteStatus Commit() override {
-      platform_.written.push_back(path_);
-      if (platform_.write_status == WriteStatus::Ok) platform_.files[path_] = bytes_;
-      return platform_.write_status;
-    }
-
-   private:
-    FakePlatform& platform_;
-    std::string path_;
-    std::string bytes_;
-  };
-  return std::make_unique<Replacement>(*this, path);
-}
 
 CompileResult Compile(std::string_view declarations, std::string_view script) {
   FakePlatform platform;

@@ -1,43 +1,20 @@
-// An in-memory platform for in-process tests of whole runs.
+// Whole runs in-process over the in-memory platform, and the checks the
+// unit tests make of them.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/stage/compile_error.h"
-#include "platform/platform.h"
+#include "platform/platform-memory.h"
+#include "test_text.h"
 #include "text/cp1251.h"
 
 namespace varnel {
 
-// Windows-1251 bytes of a UTF-8 test literal: tests read as Russian text.
-std::string W(std::u8string_view utf8);
-
-class FakePlatform : public Platform {
- public:
-  PathStyle style = PathStyle::Posix;
-  std::vector<std::string> arguments;
-  std::map<std::string, std::string> files;
-  std::map<std::string, LoadStatus> load_failures;
-  WriteStatus write_status = WriteStatus::Ok;
-  std::vector<std::string> same_files;  // paths that are the script itself
-  std::vector<Message> shown;
-  std::vector<std::string> sounds;
-  std::vector<std::string> written;  // paths of committed replacements
-
-  PathStyle Style() const override { return style; }
-  std::vector<std::string> Arguments() override { return arguments; }
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
-  // Collects the pieces; Commit puts them into files, unless write_status
-  // says it fails.
-  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override;
-  void ShowMessage(const Message& message) override { shown.push_back(message); }
-  void PlaySound(const std::string& name) override { sounds.push_back(name); }
-};
+// The in-memory platform, as the tests call it.
+using FakePlatform = MemoryPlatform;
 
 // The outcome of one whole in-process run over quest.txt and quest.erm.
 struct CompileResult {

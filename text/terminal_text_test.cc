@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/cp1251.h"
+#include "test_text.h"
 
 namespace varnel {
 namespace {
@@ -11,7 +11,6 @@ using namespace std::string_literals;
 
 Message Text(const std::string& bytes) { return Message().Text(bytes); }
 Message Path(const std::string& bytes) { return Message().Path(bytes); }
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 
 TEST(MessageForTerminal, ShowsEveryByteSafely) {
   const struct {

@@ -8,16 +8,15 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "process_runner.h"
+#include "temporary_folder.h"
+#include "test_text.h"
 
 namespace varnel::e2e {
 
-struct Outcome {
-  int status = -1;
-  std::string message;  // standard error, UTF-8, LF line ends
-};
-
+// Outcome::message is UTF-8 with LF line ends.
 // environment: "NAME=value" entries added to the compiler's environment.
 Outcome RunCompiler(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment = {});
@@ -30,28 +29,10 @@ Outcome RunCompilerRaw(const std::filesystem::path& cwd, const std::string& raw_
 bool UnderWine();
 
 // A fresh temporary directory with a "src" folder, removed afterwards.
-class Sandbox {
+class Sandbox : public TemporaryFolder {
  public:
-  Sandbox();
-  ~Sandbox();
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path src() const { return root_ / "src"; }
-
-  void Write(const std::string& relative, std::string_view bytes) const;
-  std::string Read(const std::string& relative) const;
-  bool Exists(const std::string& relative) const;
-  // Names of the entries of a folder, sorted.
-  std::vector<std::string> List(const std::string& relative) const;
-
- private:
-  std::filesystem::path root_;
+  Sandbox() : TemporaryFolder("varnel-e2e") { std::filesystem::create_directory(src()); }
+  std::filesystem::path src() const { return root() / "src"; }
 };
-
-std::string ReadFile(const std::filesystem::path& path);
-// Windows-1251 bytes of a UTF-8 text.
-std::string W(std::string_view utf8);
 
 }  // namespace varnel::e2e

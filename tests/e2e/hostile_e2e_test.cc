@@ -248,12 +248,6 @@ TEST(Hostile, HundredThousandBracketsAndParentheses) {
 
 // --- Linux processes, mounts and permissions ---------------------------------
 
-enum class StandardError {
-  Pipe,        // read by the test
-  ReaderGone,  // a pipe whose reading end is closed: a write raises SIGPIPE
-  Closed,      // descriptor 2 not open at all
-};
-
 struct Launch {
   std::filesystem::path cwd;  // empty: the test's own working directory
   std::vector<std::string> arguments{"quest.erm"};
@@ -265,89 +259,38 @@ struct Launch {
   mode_t umask = 022;
 };
 
+// The compiler itself, started as the launch says.
+ProcessLaunch CompilerLaunch(const Launch& launch) {
+  const char* compiler = std::getenv("VARNEL_COMPILER");
+  if (compiler == nullptr) throw std::runtime_error("VARNEL_COMPILER is not set");
+  ProcessLaunch process;
+  process.command = {compiler};
+  process.command.insert(process.command.end(), launch.arguments.begin(), launch.arguments.end());
+  process.cwd = launch.cwd;
+  process.standard_error = launch.standard_error;
+  process.prepare = [launch] {
+    if (launch.address_space != 0) {
+      const rlimit limit{launch.address_space, launch.address_space};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    umask(launch.umask);
+    if (launch.file_size != 0) {
+      const rlimit limit{launch.file_size, launch.file_size};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (launch.hangup_ignored) signal(SIGHUP, SIG_IGN);
+    if (launch.as_nobody && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(125);
+    }
+  };
+  return process;
+}
+
 // A compiler process started without waiting for it.
-class Child {
+class Child : public Process {
  public:
-  explicit Child(const Launch& launch) {
-    const char* compiler = std::getenv("VARNEL_COMPILER");
-    if (compiler == nullptr) throw std::runtime_error("VARNEL_COMPILER is not set");
-    std::vector<std::string> command{compiler};
-    command.insert(command.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    if (launch.standard_error == StandardError::ReaderGone) fds[0] = (close(fds[0]), -1);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-      dup2(null, 0);
-      dup2(null, 1);
-      if (launch.standard_error == StandardError::Closed) {
-        close(2);
-      } else {
-        dup2(fds[1], 2);
-      }
-      if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
-      if (launch.address_space != 0) {
-        const rlimit limit{launch.address_space, launch.address_space};
-        setrlimit(RLIMIT_AS, &limit);
-      }
-      umask(launch.umask);
-      if (launch.file_size != 0) {
-        const rlimit limit{launch.file_size, launch.file_size};
-        setrlimit(RLIMIT_FSIZE, &limit);
-      }
-      // Whatever the test runner ignores or blocks, the compiler starts
-      // with the defaults a shell gives it.
-      for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) signal(number, SIG_DFL);
-      if (launch.hangup_ignored) signal(SIGHUP, SIG_IGN);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      if (launch.as_nobody && geteuid() == 0 &&
-          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-        _exit(125);
-      }
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    stderr_ = fds[0];
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (!waited_) Wait();
-  }
-
-  void Kill() { Signal(SIGKILL); }
-  void Signal(int number) { kill(pid_, number); }
-  bool Running() { return waitpid(pid_, &status_, WNOHANG) == 0; }
-
-  Outcome Wait() {
-    Outcome outcome;
-    char buffer[4096];
-    while (stderr_ >= 0) {
-      const ssize_t got = read(stderr_, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      outcome.message.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (stderr_ >= 0) close(stderr_);
-    stderr_ = -1;
-    waited_ = true;
-    if (waitpid(pid_, &status_, 0) < 0 && errno != ECHILD) throw std::runtime_error("waitpid");
-    outcome.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-    return outcome;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stderr_ = -1;
-  int status_ = 0;
-  bool waited_ = false;
+  explicit Child(const Launch& launch) : Process(CompilerLaunch(launch)) {}
 };
 
 Outcome RunChild(const Launch& launch) { return Child(launch).Wait(); }
@@ -805,19 +748,11 @@ TEST(Interrupted, BySignalWhileWriting) {
   }
 }
 
-// The number of a process that has ended.
-pid_t EndedProcess() {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  waitpid(pid, nullptr, 0);
-  return pid;
-}
-
 // A run removes what killed runs of the same user left beside the output,
 // and nothing else, whatever its name.
 TEST(Interrupted, LeftoversOfOtherRuns) {
   if (UnderWine()) GTEST_SKIP() << "the temporary file's name is the POSIX side's";
-  const std::string ended = ".varnel-" + std::to_string(EndedProcess()) + "-0.tmp";
+  const std::string ended = ".varnel-" + std::to_string(EndedProcessId()) + "-0.tmp";
   const struct {
     std::string label, name;
     bool of_another_user, removed;

@@ -22,16 +22,23 @@ namespace varnel {
 
 namespace {
 
+// An open descriptor, closed when its owner goes; -1 owns nothing.
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
   }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
+  void Close() {
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
+  }
 
  private:
   int fd_;
@@ -113,14 +120,14 @@ bool Lock(int fd, int operation) {
 // Creates the temporary file for a new output and locks it. The lock lives
 // as long as the writing process: a run in another process namespace, where
 // our number may look free, still leaves the file alone.
-int CreateLockedTemporary(const std::string& dir, std::string& temp) {
+FileDescriptor CreateLockedTemporary(const std::string& dir, std::string& temp) {
   const std::string stem = dir + "/" + std::string(kTempPrefix) + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = stem + std::to_string(attempt) + std::string(kTempSuffix);
     FileDescriptor fd(open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) {
       if (errno == EEXIST) continue;  // a leftover that has to stay: locked, or another user's
-      return -1;
+      return fd;
     }
     // Fails only on file systems without locks, where nobody removes it either.
     Lock(fd.get(), LOCK_EX);
@@ -128,11 +135,9 @@ int CreateLockedTemporary(const std::string& dir, std::string& temp) {
     // the name no longer leads to it.
     struct stat opened {};
     struct stat named {};
-    if (fstat(fd.get(), &opened) == 0 && lstat(temp.c_str(), &named) == 0 && SameInode(opened, named)) {
-      return fd.release();
-    }
+    if (fstat(fd.get(), &opened) == 0 && lstat(temp.c_str(), &named) == 0 && SameInode(opened, named)) return fd;
   }
-  return -1;
+  return FileDescriptor();
 }
 
 // Removes temporary files that killed runs left in dir: only regular files
@@ -222,9 +227,9 @@ class PosixReplacement final : public ReplacementFile {
     {
       const InterruptsHeld held;
       fd_ = CreateLockedTemporary(dir_, temp_);
-      if (fd_ >= 0) RemoveOnInterrupt(temp_.c_str());
+      if (fd_.get() >= 0) RemoveOnInterrupt(temp_.c_str());
     }
-    if (fd_ < 0) {
+    if (fd_.get() < 0) {
       status_ = WriteStatus::CreateFailed;
       return;
     }
@@ -232,12 +237,14 @@ class PosixReplacement final : public ReplacementFile {
     // stays private (0600) until then, and gets its mode at Commit.
   }
 
+  // An uncommitted file goes while still open, so still locked: no other
+  // run takes it for a leftover meanwhile.
   ~PosixReplacement() override {
-    if (fd_ < 0) return;
+    if (fd_.get() < 0) return;
     const InterruptsHeld held;
     unlink(temp_.c_str());
     RemoveOnInterrupt(nullptr);
-    close(fd_);
+    fd_.Close();
   }
 
   PosixReplacement(const PosixReplacement&) = delete;
@@ -247,7 +254,7 @@ class PosixReplacement final : public ReplacementFile {
     while (status_ == WriteStatus::Ok && !bytes.empty()) {
       // A long piece goes in parts, so the disk can start on each meanwhile.
       const std::size_t part = std::min(bytes.size(), kStartWritebackEvery);
-      if (!WriteAll(fd_, bytes.substr(0, part))) {
+      if (!WriteAll(fd_.get(), bytes.substr(0, part))) {
         status_ = WriteStatus::WriteFailed;
         return;
       }
@@ -257,7 +264,7 @@ class PosixReplacement final : public ReplacementFile {
       // Start the disk early on what is written so far, so the pass and the
       // disk work side by side and the flush at the end has little left.
       if (written_ - started_ >= kStartWritebackEvery) {
-        sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+        sync_file_range(fd_.get(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                         SYNC_FILE_RANGE_WRITE);
         started_ = written_;
       }
@@ -266,7 +273,7 @@ class PosixReplacement final : public ReplacementFile {
   }
 
   WriteStatus Commit() override {
-    if (status_ == WriteStatus::Ok && (fchmod(fd_, OutputMode(path_)) != 0 || fsync(fd_) != 0)) {
+    if (status_ == WriteStatus::Ok && (fchmod(fd_.get(), OutputMode(path_)) != 0 || fsync(fd_.get()) != 0)) {
       status_ = WriteStatus::WriteFailed;
     }
     if (status_ == WriteStatus::Ok) {
@@ -278,7 +285,7 @@ class PosixReplacement final : public ReplacementFile {
       }
     }
     if (status_ != WriteStatus::Ok) return status_;  // the destructor removes the file
-    close(std::exchange(fd_, -1));
+    fd_.Close();
     // Make the rename itself durable.
     FileDescriptor dir_fd(open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir_fd.get() >= 0) fsync(dir_fd.get());
@@ -290,8 +297,8 @@ class PosixReplacement final : public ReplacementFile {
 
   std::string path_;
   std::string dir_;
-  std::string temp_;
-  int fd_ = -1;
+  std::string temp_;  // read by the interrupt handler while registered
+  FileDescriptor fd_;
   WriteStatus status_ = WriteStatus::Ok;
   std::size_t written_ = 0;
   [[maybe_unused]] std::size_t started_ = 0;

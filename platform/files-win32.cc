@@ -1,8 +1,5 @@
 #include <windows.h>
 
-// winbase.h maps these names to their -A/-W forms; ours are plain methods.
-#undef ReplaceFile
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,6 @@
 // output replaced whole or not at all.
 #include <windows.h>
 
-#undef ReplaceFile
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,13 +1,11 @@
 // The POSIX side of the platform: files through open/read/rename, the
 // message on standard error as UTF-8, the sound through ALSA.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/files-posix.h"

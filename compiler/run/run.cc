@@ -1,6 +1,5 @@
 #include "compiler/run/run.h"
 
-#include <limits>
 #include <new>
 #include <string_view>
 

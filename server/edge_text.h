@@ -3,11 +3,13 @@
 // count of the editor's text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/cp1251.h"
 #include "text/utf8.h"  // AppendUtf8
 
 namespace varnel {
@@ -20,19 +22,34 @@ struct ForeignChar {
 };
 inline constexpr char kForeignByte = '?';
 
+// Code points up to U+2122, the highest the code page holds, to their byte;
+// 0 where the code page lacks one.
+inline constexpr char32_t kHighestCp1251 = 0x2122;
+inline constexpr auto kCp1251ByteOf = [] {
+  std::array<unsigned char, kHighestCp1251 + 1> table{};
+  for (int i = 0; i < 128; ++i) {
+    const char32_t code = kCp1251High[i];
+    if (code <= kHighestCp1251) table[code] = static_cast<unsigned char>(0x80 + i);
+  }
+  return table;
+}();
+
 struct Cp1251Text {
   std::string Bytes;
   std::vector<ForeignChar> Foreign;  // by offset
 };
 
-// Valid UTF-8 in, as the JSON parser leaves every string.
+// Malformed UTF-8 is read as DecodeUtf8Lenient reads it: one U+FFFD, a
+// foreign character, for each malformed sequence.
 Cp1251Text EditorTextToCp1251(std::string_view utf8);
+// One character of the editor's text added: its byte, or kForeignByte.
+void AppendCp1251(Cp1251Text& text, char32_t code);
 
 // A file as it lies on disk: its bytes are already the compiler's.
 inline Cp1251Text DiskText(std::string bytes) { return {std::move(bytes), {}}; }
 
 // Every malformed sequence (overlong forms and surrogates included) becomes
-// U+FFFD; valid text comes back unchanged.
+// U+FFFD as DecodeUtf8Lenient counts them; valid text comes back unchanged.
 std::string ReplaceInvalidUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 

@@ -5,7 +5,7 @@
 namespace varnel {
 namespace {
 
-TEST(ReplaceInvalidUtf8, ReplacesEachMalformedByte) {
+TEST(ReplaceInvalidUtf8, ReplacesEachMalformedSequence) {
   const struct {
     std::string_view in, out;
   } cases[] = {
@@ -20,9 +20,14 @@ TEST(ReplaceInvalidUtf8, ReplacesEachMalformedByte) {
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
       {"\xD0", "\xEF\xBF\xBD"},                                                  // cut at the end
       {"\xD0x", "\xEF\xBF\xBDx"},
+      // The start of a valid sequence cut short is one malformed sequence.
+      {"\xE2\x82x\xF0\x9F\x98", "\xEF\xBF\xBDx\xEF\xBF\xBD"},
       {std::string_view("\0", 1), std::string_view("\0", 1)},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.out, ReplaceInvalidUtf8(c.in)) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.out, ReplaceInvalidUtf8(c.in)) << c.in;
+    EXPECT_EQ(c.in == c.out, IsValidUtf8(c.in)) << c.in;
+  }
 }
 
 TEST(EditorTextToCp1251, OneByteACharacterForeignOnesMarked) {

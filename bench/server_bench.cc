@@ -67,10 +67,12 @@ class Server {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
-  void Send(const Json& message) {
+  static std::string Framed(const Json& message) {
     const std::string body = SerializeJson(message);
-    const std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    std::string_view rest = framed;
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+  void Send(const Json& message) { Write(Framed(message)); }
+  void Write(std::string_view rest) {
     while (!rest.empty()) {
       const ssize_t put = write(to_, rest.data(), rest.size());
       if (put <= 0) std::exit(3);
@@ -80,7 +82,11 @@ class Server {
   Json Receive() {
     std::string error;
     for (;;) {
-      if (std::optional<std::string> body = splitter_.Next(error)) return Json::parse(*body);
+      if (std::optional<std::string> body = splitter_.Next(error)) {
+        // The client's own parsing is not the server's time.
+        arrived_ = Clock::now();
+        return Json::parse(*body);
+      }
       char buffer[1 << 16];
       const ssize_t got = read(from_, buffer, sizeof buffer);
       if (got <= 0) std::exit(4);
@@ -103,6 +109,8 @@ class Server {
       if (message.contains("id") && message["id"] == id && !message.contains("method")) return message;
     }
   }
+  // When the last message received was whole.
+  Clock::time_point Arrived() const { return arrived_; }
   // Peak resident memory, MiB.
   double PeakMiB() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -117,6 +125,7 @@ class Server {
   pid_t pid_ = 0;
   int to_ = -1, from_ = -1;
   MessageSplitter splitter_;
+  Clock::time_point arrived_;
 };
 
 Json At(const std::string& uri, int line, int character) {
@@ -146,10 +155,11 @@ void Initialize(Server& server) {
   server.Send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}});
 }
 
-void Open(Server& server, const std::string& uri, const std::string& text) {
-  server.Send({{"jsonrpc", "2.0"},
-               {"method", "textDocument/didOpen"},
-               {"params", {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", text}}}}}});
+std::string DidOpen(const std::string& uri, const std::string& text) {
+  return Server::Framed(
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/didOpen"},
+       {"params", {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", text}}}}}});
 }
 
 void Run(const std::string& program, int rounds) {
@@ -167,7 +177,7 @@ void Run(const std::string& program, int rounds) {
   {
     Server server(program);
     Initialize(server);
-    Open(server, uri, script);
+    server.Write(DidOpen(uri, script));
     server.WaitDiagnostics(uri, 1);
     std::vector<double> change, completion, hover, completion_after_change;
     const auto [line, character] = AfterFirstDollar(script);
@@ -177,30 +187,35 @@ void Run(const std::string& program, int rounds) {
       const int version = round + 2;
       const Json range = {{"start", {{"line", 0}, {"character", 0}}},
                           {"end", {{"line", 0}, {"character", round % 2 == 0 ? 0 : 1}}}};
+      const std::string did_change =
+          Server::Framed({{"jsonrpc", "2.0"},
+                          {"method", "textDocument/didChange"},
+                          {"params",
+                           {{"textDocument", {{"uri", uri}, {"version", version}}},
+                            {"contentChanges", {{{"range", range}, {"text", round % 2 == 0 ? " " : ""}}}}}}});
       const Clock::time_point sent = Clock::now();
-      server.Send({{"jsonrpc", "2.0"},
-                   {"method", "textDocument/didChange"},
-                   {"params",
-                    {{"textDocument", {{"uri", uri}, {"version", version}}},
-                     {"contentChanges", {{{"range", range}, {"text", round % 2 == 0 ? " " : ""}}}}}}});
+      server.Write(did_change);
       server.WaitDiagnostics(uri, version);
-      change.push_back(Ms(Clock::now() - sent));
+      change.push_back(Ms(server.Arrived() - sent));
       // Right after the change the analysis is made for the request.
       const int shifted = round % 2 == 0 ? character + (line == 0 ? 1 : 0) : character;
       for (std::vector<double>* samples : {&completion_after_change, &completion}) {
+        const std::string request = Server::Framed({{"jsonrpc", "2.0"},
+                                                    {"id", id},
+                                                    {"method", "textDocument/completion"},
+                                                    {"params", At(uri, line, shifted)}});
         const Clock::time_point asked = Clock::now();
-        server.Send({{"jsonrpc", "2.0"},
-                     {"id", id},
-                     {"method", "textDocument/completion"},
-                     {"params", At(uri, line, shifted)}});
-        server.WaitAnswer(id++);
-        samples->push_back(Ms(Clock::now() - asked));
+        server.Write(request);
+        const Json answer = server.WaitAnswer(id++);
+        samples->push_back(Ms(server.Arrived() - asked));
+        if (round == 0 && samples == &completion) std::printf("completion offers %zu names\n", answer["result"].size());
       }
-      const Clock::time_point asked = Clock::now();
-      server.Send(
+      const std::string request = Server::Framed(
           {{"jsonrpc", "2.0"}, {"id", id}, {"method", "textDocument/hover"}, {"params", At(uri, line, shifted + 1)}});
+      const Clock::time_point asked = Clock::now();
+      server.Write(request);
       const Json answer = server.WaitAnswer(id++);
-      hover.push_back(Ms(Clock::now() - asked));
+      hover.push_back(Ms(server.Arrived() - asked));
       if (round == 0 && answer["result"].is_null()) std::fprintf(stderr, "note: the hover found no reference\n");
     }
     const double peak = server.PeakMiB();
@@ -227,10 +242,11 @@ void Run(const std::string& program, int rounds) {
   for (int round = 0; round < 5; ++round) {
     Server server(program);
     Initialize(server);
+    const std::string did_open = DidOpen(uri, large_script);
     const Clock::time_point sent = Clock::now();
-    Open(server, uri, large_script);
+    server.Write(did_open);
     server.WaitDiagnostics(uri, 1);
-    open.push_back(Ms(Clock::now() - sent));
+    open.push_back(Ms(server.Arrived() - sent));
     peak = std::max(peak, server.PeakMiB());
     const Clock::time_point start = Clock::now();
     const auto error = PairAnalysis::Check(large.Declarations, large.Script);

@@ -2,8 +2,9 @@
 // on its standard input, cut by the framing and handled message by message,
 // after a fixed start (initialize, the pair's script opened) so the input
 // reaches every handler. Besides no crash: every message the server sends
-// is JSON-RPC 2.0 that reads back, each request is answered once, and
-// nothing but a compile's output is ever written.
+// is JSON-RPC 2.0 that reads back, each request is answered once, nothing
+// but a compile's output is ever written, and the documents' texts taken
+// out of a message before parsing are what the JSON parser makes of them.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "fuzz_checks.h"
 #include "platform/platform-memory.h"
+#include "server/document_texts.h"
 #include "server/edge_text.h"
 #include "server/language_server.h"
 #include "server/message_framing.h"
@@ -20,6 +22,62 @@ namespace {
 
 std::string Frame(std::string_view body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+std::optional<varnel::Json> Parsed(std::string_view body) {
+  try {
+    return varnel::Json::parse(varnel::ReplaceInvalidUtf8(body));
+  } catch (const varnel::Json::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The documents' texts lifted out of a body before parsing are what the
+// parser makes of them, and the rest parses to the same tree.
+void CheckLiftedTexts(std::string_view body, std::optional<varnel::Json> whole) {
+  using namespace varnel;
+  std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+  std::optional<Json> rest = lifted ? Parsed(lifted->Rest) : std::nullopt;
+  fuzz::Require(whole.has_value() == rest.has_value(), "the rest is JSON exactly when the body is");
+  if (!whole) return;
+  const auto compare = [&](Json& original, Json& placeholder) {
+    if (!original.is_string()) return;
+    fuzz::Require(placeholder.is_string(), "a text's place holds its index");
+    std::size_t index = 0;
+    for (const char digit : placeholder.get<std::string>()) {
+      fuzz::Require(digit >= '0' && digit <= '9' && index < lifted->Texts.size(), "the index is a lifted text's");
+      index = index * 10 + static_cast<std::size_t>(digit - '0');
+    }
+    fuzz::Require(index < lifted->Texts.size(), "the index is a lifted text's");
+    const Cp1251Text expected = EditorTextToCp1251(original.get_ref<const std::string&>());
+    const Cp1251Text& text = lifted->Texts[index];
+    fuzz::Require(expected.Bytes == text.Bytes && expected.Foreign.size() == text.Foreign.size(),
+                  "a lifted text is the parser's string");
+    original = placeholder = nullptr;
+  };
+  const auto member = [](Json& object, const char* key) -> Json* {
+    return object.is_object() && object.contains(key) ? &object[key] : nullptr;
+  };
+  Json* params = member(*whole, "params");
+  Json* rest_params = member(*rest, "params");
+  if (params != nullptr && rest_params != nullptr) {
+    Json* document = member(*params, "textDocument");
+    Json* rest_document = member(*rest_params, "textDocument");
+    if (document && rest_document && member(*document, "text") && member(*rest_document, "text")) {
+      compare((*document)["text"], (*rest_document)["text"]);
+    }
+    Json* changes = member(*params, "contentChanges");
+    Json* rest_changes = member(*rest_params, "contentChanges");
+    if (changes && rest_changes && changes->is_array() && rest_changes->is_array() &&
+        changes->size() == rest_changes->size()) {
+      for (std::size_t i = 0; i < changes->size(); ++i) {
+        if (member((*changes)[i], "text") && member((*rest_changes)[i], "text")) {
+          compare((*changes)[i]["text"], (*rest_changes)[i]["text"]);
+        }
+      }
+    }
+  }
+  fuzz::Require(*whole == *rest, "the rest is the body but for the texts");
 }
 
 }  // namespace
@@ -31,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::map<std::string, int> answers;  // by the id's JSON text
   LanguageServer server(
       platform,
-      [&](const Json& message) {
-        const Json back = Json::parse(SerializeJson(message));
+      [&](std::string_view body) {
+        const Json back = Json::parse(body);
         fuzz::Require(back.value("jsonrpc", "") == "2.0", "every message is JSON-RPC 2.0");
         if (back.contains("id") && !back.contains("method")) ++answers[back["id"].dump()];
       },
@@ -52,15 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!message) break;
     // A message with an id of a kind JSON-RPC allows is answered once,
     // unless it is a response to the server.
-    try {
-      const Json parsed = Json::parse(ReplaceInvalidUtf8(*message));
-      if (parsed.is_object() && parsed.contains("id") &&
-          (parsed["id"].is_number_integer() || parsed["id"].is_string()) &&
-          (parsed.contains("method") || !(parsed.contains("result") || parsed.contains("error")))) {
-        ++requests;
-      }
-    } catch (const Json::exception&) {
+    const std::optional<Json> parsed = Parsed(*message);
+    if (parsed && parsed->is_object() && parsed->contains("id") &&
+        ((*parsed)["id"].is_number_integer() || (*parsed)["id"].is_string()) &&
+        (parsed->contains("method") || !(parsed->contains("result") || parsed->contains("error")))) {
+      ++requests;
     }
+    CheckLiftedTexts(*message, parsed);
     server.Handle(*message);
     if (server.Exited()) break;
   }

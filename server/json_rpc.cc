@@ -14,7 +14,21 @@ Json ErrorResponse(const Json& id, int code, const std::string& message) {
   return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
-std::optional<Json> JsonRpcDispatcher::Handle(std::string body) {
+namespace {
+
+std::string ErrorText(const Json& id, int code, const std::string& message) {
+  return SerializeJson(ErrorResponse(id, code, message));
+}
+
+// The envelope as the JSON library orders its keys.
+std::string ResultText(const Json& id, RpcResult result) {
+  if (Json* tree = std::get_if<Json>(&result)) return SerializeJson(ResultResponse(id, std::move(*tree)));
+  return R"({"id":)" + SerializeJson(id) + R"(,"jsonrpc":"2.0","result":)" + std::get<JsonText>(result).Text + "}";
+}
+
+}  // namespace
+
+std::optional<std::string> JsonRpcDispatcher::Handle(std::string body) {
   Json message;
   try {
     // A client's bytes that are not UTF-8 are replaced, so one bad byte in a
@@ -24,26 +38,26 @@ std::optional<Json> JsonRpcDispatcher::Handle(std::string body) {
     std::string().swap(body);
   } catch (const Json::exception& error) {
     Log(std::string("parse error: ") + error.what());
-    return ErrorResponse(nullptr, rpc_error::kParseError, "Parse error");
+    return ErrorText(nullptr, rpc_error::kParseError, "Parse error");
   }
   return Dispatch(message);
 }
 
-std::optional<Json> JsonRpcDispatcher::Dispatch(Json& message) {
-  if (!message.is_object()) return ErrorResponse(nullptr, rpc_error::kInvalidRequest, "Invalid Request");
+std::optional<std::string> JsonRpcDispatcher::Dispatch(Json& message) {
+  if (!message.is_object()) return ErrorText(nullptr, rpc_error::kInvalidRequest, "Invalid Request");
   const auto id_entry = message.find("id");
   const bool has_id = id_entry != message.end();
   const Json id = has_id ? *id_entry : Json(nullptr);
   if (has_id && !id.is_string() && !id.is_number_integer() && !id.is_null()) {
-    return ErrorResponse(nullptr, rpc_error::kInvalidRequest, "Invalid Request");
+    return ErrorText(nullptr, rpc_error::kInvalidRequest, "Invalid Request");
   }
   const auto method_entry = message.find("method");
   if (method_entry == message.end()) {
     // A response to something the server asked; it asks nothing it waits for.
     if (has_id && (message.contains("result") || message.contains("error"))) return std::nullopt;
-    return ErrorResponse(id, rpc_error::kInvalidRequest, "Invalid Request");
+    return ErrorText(id, rpc_error::kInvalidRequest, "Invalid Request");
   }
-  if (!method_entry->is_string()) return ErrorResponse(id, rpc_error::kInvalidRequest, "Invalid Request");
+  if (!method_entry->is_string()) return ErrorText(id, rpc_error::kInvalidRequest, "Invalid Request");
   const std::string method = method_entry->get<std::string>();
   const auto params_entry = message.find("params");
   Json no_params = Json::object();
@@ -59,25 +73,25 @@ std::optional<Json> JsonRpcDispatcher::Dispatch(Json& message) {
     }
     const auto handler = requests_.find(method);
     if (handler == requests_.end()) {
-      return ErrorResponse(id, rpc_error::kMethodNotFound, "Method not found: " + method);
+      return ErrorText(id, rpc_error::kMethodNotFound, "Method not found: " + method);
     }
     if (gate_) gate_(method, true);
-    return ResultResponse(id, handler->second(params));
+    return ResultText(id, handler->second(params));
   } catch (const RpcError& error) {
     if (!has_id) {
       Log(method + ": " + error.what());
       return std::nullopt;
     }
-    return ErrorResponse(id, error.Code, error.what());
+    return ErrorText(id, error.Code, error.what());
   } catch (const Json::exception& error) {
     // A field of the wrong type or missing.
     Log(method + ": " + error.what());
     if (!has_id) return std::nullopt;
-    return ErrorResponse(id, rpc_error::kInvalidParams, std::string("Invalid params: ") + error.what());
+    return ErrorText(id, rpc_error::kInvalidParams, std::string("Invalid params: ") + error.what());
   } catch (const std::exception& error) {
     Log(method + ": " + error.what());
     if (!has_id) return std::nullopt;
-    return ErrorResponse(id, rpc_error::kInternalError, std::string("Internal error: ") + error.what());
+    return ErrorText(id, rpc_error::kInternalError, std::string("Internal error: ") + error.what());
   }
 }
 

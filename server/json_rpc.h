@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -35,10 +36,16 @@ struct RpcError : std::runtime_error {
 // never an exception.
 std::string SerializeJson(const Json& value);
 
+// A result already written as JSON text (server/json_text.h).
+struct JsonText {
+  std::string Text;
+};
+using RpcResult = std::variant<Json, JsonText>;
+
 class JsonRpcDispatcher {
  public:
   // Handlers may move what they keep out of params.
-  using RequestHandler = std::function<Json(Json& params)>;
+  using RequestHandler = std::function<RpcResult(Json& params)>;
   using NotificationHandler = std::function<void(Json& params)>;
 
   void OnRequest(const std::string& method, RequestHandler handler) { requests_[method] = std::move(handler); }
@@ -50,16 +57,14 @@ class JsonRpcDispatcher {
   // throws is the answer (for a notification: the message is dropped).
   void SetGate(std::function<void(const std::string& method, bool is_request)> gate) { gate_ = std::move(gate); }
 
-  // The response to send for one message body, if any. Errors of
-  // notifications are told through the log.
-  // The body is released as soon as it is parsed: a large document is then
-  // held once, not twice.
-  std::optional<Json> Handle(std::string body);
+  // The response to send for one message body, if any, as its JSON text.
+  // Errors of notifications are told through the log.
+  std::optional<std::string> Handle(std::string body);
 
   void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
  private:
-  std::optional<Json> Dispatch(Json& message);
+  std::optional<std::string> Dispatch(Json& message);
   void Log(const std::string& text) const {
     if (log_) log_(text);
   }

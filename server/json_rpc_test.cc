@@ -23,10 +23,7 @@ struct Dispatcher {
       (void)text;
     });
   }
-  std::string Handle(std::string_view body) {
-    const std::optional<Json> response = rpc.Handle(std::string(body));
-    return response ? SerializeJson(*response) : "<none>";
-  }
+  std::string Handle(std::string_view body) { return rpc.Handle(std::string(body)).value_or("<none>"); }
 };
 
 TEST(JsonRpcDispatcher, AnswersEveryRequest) {

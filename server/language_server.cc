@@ -5,6 +5,8 @@
 
 #include "compiler/run/paths.h"
 #include "server/compile_command.h"
+#include "server/document_texts.h"
+#include "server/json_text.h"
 #include "server/system_path.h"
 #include "text/cp1251.h"
 
@@ -59,24 +61,24 @@ std::string Shortened(std::string text, std::size_t limit) {
 
 struct LanguageServer::PairState {
   PairUris Uris;
-  std::array<Cp1251Text, 2> Texts;
+  std::array<std::shared_ptr<const Cp1251Text>, 2> Texts;
   std::array<std::unique_ptr<LineMap>, 2> Lines;
   std::optional<PairAnalysis> Analysis;  // made when a request needs it
 
   const PairAnalysis& Analysed() {
-    if (!Analysis) Analysis = PairAnalysis::Analyse(Texts[0].Bytes, Texts[1].Bytes);
+    if (!Analysis) Analysis = PairAnalysis::Analyse(Texts[0]->Bytes, Texts[1]->Bytes);
     return *Analysis;
   }
   const LineMap& Map(PairFile file, PositionEncoding encoding) {
     std::unique_ptr<LineMap>& map = Lines[Index(file)];
-    if (!map) map = std::make_unique<LineMap>(Texts[Index(file)], encoding);
+    if (!map) map = std::make_unique<LineMap>(*Texts[Index(file)], encoding);
     return *map;
   }
   const std::string& Uri(PairFile file) const {
     return file == PairFile::Declarations ? Uris.Declarations : Uris.Script;
   }
   std::string_view Bytes(PairFile file, ByteSpan span) const {
-    const std::string& bytes = Texts[Index(file)].Bytes;
+    const std::string& bytes = Texts[Index(file)]->Bytes;
     const auto begin =
         static_cast<std::size_t>(std::clamp<std::int32_t>(span.Begin, 0, static_cast<std::int32_t>(bytes.size())));
     const auto end =
@@ -94,7 +96,29 @@ LanguageServer::LanguageServer(Platform& platform, Sink send, Log log)
 LanguageServer::~LanguageServer() = default;
 
 void LanguageServer::Handle(std::string body) {
-  if (std::optional<Json> response = rpc_.Handle(std::move(body))) send_(*response);
+  std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+  std::string().swap(body);
+  if (!lifted) {
+    log_("parse error: a document's text is not a valid JSON string");
+    send_(SerializeJson(ErrorResponse(nullptr, rpc_error::kParseError, "Parse error")));
+    return;
+  }
+  lifted_ = std::move(lifted->Texts);
+  std::optional<std::string> response = rpc_.Handle(std::move(lifted->Rest));
+  lifted_.clear();
+  if (response) send_(*response);
+}
+
+Cp1251Text LanguageServer::TakeText(const Json& value) {
+  // Every string at a text's place was lifted; Rest holds its index.
+  const std::string& index = value.get_ref<const std::string&>();
+  std::size_t at = 0;
+  for (const char digit : index) {
+    if (digit < '0' || digit > '9' || at > lifted_.size()) throw RpcError(rpc_error::kInvalidParams, "no text");
+    at = at * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  if (index.empty() || at >= lifted_.size()) throw RpcError(rpc_error::kInvalidParams, "no text");
+  return std::move(lifted_[at]);
 }
 
 void LanguageServer::Register() {
@@ -117,8 +141,7 @@ void LanguageServer::Register() {
   rpc_.OnNotification("textDocument/didOpen", [this](Json& params) {
     Json& document = params.at("textDocument");
     const std::string uri = document.at("uri").get<std::string>();
-    std::string& text = document.at("text").get_ref<std::string&>();
-    documents_.Open(uri, std::move(text), document.value("version", std::int64_t{0}));
+    documents_.Open(uri, TakeText(document.at("text")), document.value("version", std::int64_t{0}));
     Recheck(uri);
   });
   rpc_.OnNotification("textDocument/didChange", [this](Json& params) {
@@ -126,14 +149,16 @@ void LanguageServer::Register() {
     const std::string uri = document.at("uri").get<std::string>();
     std::vector<TextChange> changes;
     for (Json& change : params.at("contentChanges")) {
-      TextChange parsed{std::nullopt, std::move(change.at("text").get_ref<std::string&>())};
+      TextChange parsed{std::nullopt, TakeText(change.at("text"))};
       if (change.contains("range")) {
         const Json& range = change.at("range");
         parsed.Where = Range{PositionFrom(range.at("start")), PositionFrom(range.at("end"))};
       }
       changes.push_back(std::move(parsed));
     }
-    if (documents_.Change(uri, changes, document.value("version", std::int64_t{0}), encoding_)) Recheck(uri);
+    if (documents_.Change(uri, std::move(changes), document.value("version", std::int64_t{0}), encoding_)) {
+      Recheck(uri);
+    }
   });
   rpc_.OnNotification("textDocument/didClose", [this](const Json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
@@ -207,33 +232,34 @@ Json LanguageServer::Initialize(const Json& params) {
   };
 }
 
-std::optional<Cp1251Text> LanguageServer::LoadText(const std::string& uri) {
-  if (const OpenDocument* document = documents_.Find(uri)) return EditorTextToCp1251(document->Text);
+std::shared_ptr<const Cp1251Text> LanguageServer::LoadText(const std::string& uri) {
+  if (const OpenDocument* document = documents_.Find(uri)) return document->Text;
   const std::optional<std::string> path = PathOfFileUri(uri, platform_.Style());
-  if (!path) return std::nullopt;
+  if (!path) return nullptr;
   const std::string system_path = SystemPathOfUtf8(*path);
-  if (!platform_.FileExists(system_path)) return std::nullopt;
+  if (!platform_.FileExists(system_path)) return nullptr;
   LoadedFile file;
   switch (platform_.LoadFile(system_path, file)) {
-    case LoadStatus::Ok: return DiskText(std::string(file.Data.get(), static_cast<std::size_t>(file.Size)));
-    case LoadStatus::Empty: return DiskText("");
+    case LoadStatus::Ok:
+      return std::make_shared<Cp1251Text>(DiskText(std::string(file.Data.get(), static_cast<std::size_t>(file.Size))));
+    case LoadStatus::Empty: return std::make_shared<Cp1251Text>();
     case LoadStatus::OpenFailed:
     case LoadStatus::ReadFailed: break;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void LanguageServer::Publish(const std::string& uri, Json diagnostics) {
   Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   if (const OpenDocument* document = documents_.Find(uri)) params["version"] = document->Version;
-  send_({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(params)}});
+  Send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(params)}});
 }
 
 void LanguageServer::Recheck(const std::string& uri) {
   const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
   if (!uris) return;
-  std::optional<Cp1251Text> declarations = LoadText(uris->Declarations);
-  std::optional<Cp1251Text> script = declarations ? LoadText(uris->Script) : std::nullopt;
+  std::shared_ptr<const Cp1251Text> declarations = LoadText(uris->Declarations);
+  std::shared_ptr<const Cp1251Text> script = declarations ? LoadText(uris->Script) : nullptr;
   if (!declarations || !script) {
     // Not a pair (any more): plain ERM or a plain text file gets nothing.
     if (pairs_.erase(uris->Script) != 0) {
@@ -245,7 +271,7 @@ void LanguageServer::Recheck(const std::string& uri) {
   std::unique_ptr<PairState>& state = pairs_[uris->Script];
   state = std::make_unique<PairState>();
   state->Uris = *uris;
-  state->Texts = {std::move(*declarations), std::move(*script)};
+  state->Texts = {std::move(declarations), std::move(script)};
 
   std::array<Json, 2> diagnostics = {Json::array(), Json::array()};
   const auto add = [&](PairFile file, ByteSpan span, std::string message) {
@@ -259,11 +285,11 @@ void LanguageServer::Recheck(const std::string& uri) {
   };
   // The game cannot show what Windows-1251 lacks; the compiler sees "?".
   for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
-    for (const ForeignChar& foreign : state->Texts[Index(file)].Foreign) {
+    for (const ForeignChar& foreign : state->Texts[Index(file)]->Foreign) {
       add(file, {foreign.Offset, foreign.Offset + 1}, ForeignMessage(foreign.Code));
     }
   }
-  if (const std::optional<PairDiagnostic> error = PairAnalysis::Check(state->Texts[0].Bytes, state->Texts[1].Bytes)) {
+  if (const std::optional<PairDiagnostic> error = PairAnalysis::Check(state->Texts[0]->Bytes, state->Texts[1]->Bytes)) {
     add(error->File, error->Span, ShownText(error->Text));
   }
   Publish(uris->Declarations, std::move(diagnostics[0]));
@@ -299,24 +325,37 @@ std::string LanguageServer::FileName(const std::string& uri) const {
   return path ? std::string(FileNamePart(*path, platform_.Style())) : uri;
 }
 
-Json LanguageServer::Completion(const Json& params) {
+RpcResult LanguageServer::Completion(const Json& params) {
   PairFile file{};
   std::int32_t offset = 0;
   PairState* pair = Locate(params, file, &offset);
-  Json items = Json::array();
-  if (pair == nullptr) return items;
+  if (pair == nullptr) return Json::array();
   const LineMap& map = pair->Map(file, encoding_);
+  // Right after "$" the list holds every variable of the pair: it is written
+  // as text, not built as a tree first.
+  std::string out = "[";
+  ByteSpan replaced{-1, -1};
+  std::string range;
   for (const CompletionItem& item : pair->Analysed().Complete(file, offset)) {
-    const std::string label = ShownText(item.Label);
-    items.push_back({
-        {"label", label},
-        {"kind", CompletionKind(item.Kind)},
-        {"detail", ShownText(item.Detail)},
-        {"filterText", label},
-        {"textEdit", {{"range", RangeJson(map, item.Replace)}, {"newText", ShownText(item.Insert)}}},
-    });
+    if (!(item.Replace == replaced)) {
+      replaced = item.Replace;
+      range = SerializeJson(RangeJson(map, item.Replace));
+    }
+    if (out.size() > 1) out += ',';
+    out += R"({"label":)";
+    AppendJsonString(out, ShownText(item.Label));
+    out += R"(,"kind":)";
+    out += std::to_string(CompletionKind(item.Kind));
+    out += R"(,"detail":)";
+    AppendJsonString(out, ShownText(item.Detail));
+    out += R"(,"textEdit":{"range":)";
+    out += range;
+    out += R"(,"newText":)";
+    AppendJsonString(out, ShownText(item.Insert));
+    out += "}}";
   }
-  return items;
+  out += ']';
+  return JsonText{std::move(out)};
 }
 
 std::string LanguageServer::DeclaredAt(PairState& pair, const Declaration& declaration) {
@@ -353,36 +392,38 @@ Json LanguageServer::Hover(const Json& params) {
   return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", RangeJson(map, span)}};
 }
 
-Json LanguageServer::Definition(const Json& params) {
+LanguageServer::UnderCursor LanguageServer::DeclarationUnderCursor(const Json& params) {
+  UnderCursor at;
   PairFile file{};
   std::int32_t offset = 0;
-  PairState* pair = Locate(params, file, &offset);
-  if (pair == nullptr) return nullptr;
-  const PairAnalysis& analysis = pair->Analysed();
-  const int index = analysis.DeclarationAt(file, offset);
-  if (index < 0) return nullptr;
-  const Declaration& declaration = analysis.Declarations[static_cast<std::size_t>(index)];
-  return {{"uri", pair->Uri(declaration.File)},
-          {"range", RangeJson(pair->Map(declaration.File, encoding_), declaration.NameSpan)}};
+  at.Pair = Locate(params, file, &offset);
+  if (at.Pair == nullptr) return at;
+  at.Analysis = &at.Pair->Analysed();
+  at.Index = at.Analysis->DeclarationAt(file, offset);
+  return at;
+}
+
+Json LanguageServer::Definition(const Json& params) {
+  const UnderCursor at = DeclarationUnderCursor(params);
+  if (at.Index < 0) return nullptr;
+  const Declaration& declaration = at.Declared();
+  return {{"uri", at.Pair->Uri(declaration.File)},
+          {"range", RangeJson(at.Pair->Map(declaration.File, encoding_), declaration.NameSpan)}};
 }
 
 Json LanguageServer::References(const Json& params) {
-  PairFile file{};
-  std::int32_t offset = 0;
-  PairState* pair = Locate(params, file, &offset);
+  const UnderCursor at = DeclarationUnderCursor(params);
   Json locations = Json::array();
-  if (pair == nullptr) return locations;
-  const PairAnalysis& analysis = pair->Analysed();
-  const int index = analysis.DeclarationAt(file, offset);
-  if (index < 0) return locations;
-  const Declaration& declaration = analysis.Declarations[static_cast<std::size_t>(index)];
+  if (at.Index < 0) return locations;
+  const Declaration& declaration = at.Declared();
   bool with_declaration = true;
   if (const auto context = params.find("context"); context != params.end() && context->is_object()) {
     with_declaration = context->value("includeDeclaration", true);
   }
-  for (const auto& [use_file, span] : analysis.Uses(index)) {
+  for (const auto& [use_file, span] : at.Analysis->Uses(at.Index)) {
     if (!with_declaration && use_file == declaration.File && span == declaration.NameSpan) continue;
-    locations.push_back({{"uri", pair->Uri(use_file)}, {"range", RangeJson(pair->Map(use_file, encoding_), span)}});
+    locations.push_back(
+        {{"uri", at.Pair->Uri(use_file)}, {"range", RangeJson(at.Pair->Map(use_file, encoding_), span)}});
   }
   return locations;
 }
@@ -468,9 +509,9 @@ void LanguageServer::CompilePair(const std::string& uri) {
   const std::optional<std::string> path = uris ? PathOfFileUri(uris->Script, platform_.Style()) : std::nullopt;
   if (!path) throw RpcError(rpc_error::kInvalidParams, "Not a script pair: " + uri);
   const CompileOutcome outcome = CompileInFolder(platform_, SystemPathOfUtf8(*path));
-  send_({{"jsonrpc", "2.0"},
-         {"method", "window/showMessage"},
-         {"params", {{"type", outcome.Succeeded ? 3 : 1}, {"message", outcome.Text}}}});
+  Send({{"jsonrpc", "2.0"},
+        {"method", "window/showMessage"},
+        {"params", {{"type", outcome.Succeeded ? 3 : 1}, {"message", outcome.Text}}}});
 }
 
 Json LanguageServer::ExecuteCommand(const Json& params) {

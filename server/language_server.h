@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/pair_analysis.h"
 #include "platform/platform.h"
@@ -22,7 +23,8 @@ namespace varnel {
 
 class LanguageServer {
  public:
-  using Sink = std::function<void(const Json&)>;
+  // One message body to the client, as JSON text.
+  using Sink = std::function<void(std::string_view)>;
   using Log = std::function<void(const std::string&)>;
 
   // platform: the system's, for the other file of a pair and the compile.
@@ -43,18 +45,29 @@ class LanguageServer {
   Json Initialize(const Json& params);
   void Recheck(const std::string& uri);
   PairState* PairOf(const std::string& uri);
-  std::optional<Cp1251Text> LoadText(const std::string& uri);
+  std::shared_ptr<const Cp1251Text> LoadText(const std::string& uri);
+  // The document text lifted out of the message in hand at the place of value.
+  Cp1251Text TakeText(const Json& value);
+  void Send(const Json& message) { send_(SerializeJson(message)); }
   void Publish(const std::string& uri, Json diagnostics);
   void CompilePair(const std::string& uri);
 
   // The pair of the request's document, its file, and the offset of its
   // "position" when asked; nullptr for a document the server does not hold.
   PairState* Locate(const Json& params, PairFile& file, std::int32_t* offset);
+  // The declaration whose name or reference is at the request's "position".
+  struct UnderCursor {
+    PairState* Pair = nullptr;  // nullptr for a document the server does not hold
+    const PairAnalysis* Analysis = nullptr;
+    int Index = -1;  // into Analysis->Declarations; -1 when there is none
+    const Declaration& Declared() const { return Analysis->Declarations[static_cast<std::size_t>(Index)]; }
+  };
+  UnderCursor DeclarationUnderCursor(const Json& params);
   std::string FileName(const std::string& uri) const;
   std::string DeclaredAt(PairState& pair, const Declaration& declaration);
   Json WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits);
 
-  Json Completion(const Json& params);
+  RpcResult Completion(const Json& params);
   Json Hover(const Json& params);
   Json Definition(const Json& params);
   Json References(const Json& params);
@@ -73,6 +86,7 @@ class LanguageServer {
   bool shut_down_ = false;
   bool compile_on_save_ = false;
   std::optional<int> exit_code_;
+  std::vector<Cp1251Text> lifted_;  // the texts of the message in hand
   // Pairs by the script's URI.
   std::map<std::string, std::unique_ptr<PairState>, std::less<>> pairs_;
 };

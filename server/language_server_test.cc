@@ -17,7 +17,7 @@ struct Session {
   FakePlatform platform;
   std::vector<Json> sent;
   std::vector<std::string> log;
-  LanguageServer server{platform, [this](const Json& message) { sent.push_back(message); },
+  LanguageServer server{platform, [this](std::string_view body) { sent.push_back(Json::parse(body)); },
                         [this](const std::string& text) { log.push_back(text); }};
   int next_id = 1;
 

@@ -18,9 +18,9 @@ void LogLine(const std::string& text) {
   std::fflush(stderr);
 }
 
-bool Send(const varnel::Json& message) {
-  const std::string body = varnel::SerializeJson(message);
-  return varnel::WriteStdout("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+bool Send(std::string_view body) {
+  const std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  return varnel::WriteStdout(header) && varnel::WriteStdout(body);
 }
 
 }  // namespace
@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
   const std::unique_ptr<varnel::Platform> platform = varnel::MakeSystemPlatform(argc, argv);
   bool client_gone = false;
   varnel::LanguageServer server(
-      *platform, [&](const varnel::Json& message) { client_gone = client_gone || !Send(message); }, LogLine);
+      *platform, [&](std::string_view body) { client_gone = client_gone || !Send(body); }, LogLine);
   varnel::MessageSplitter splitter;
-  std::vector<char> buffer(std::size_t{1} << 16);
+  std::vector<char> buffer(varnel::kReadChunk);
   while (!server.Exited() && !client_gone) {
     const std::size_t got = varnel::ReadStdin(buffer.data(), buffer.size());
     if (got == 0) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/large_buffer.h"
+
 namespace varnel {
 
 namespace {
@@ -118,12 +120,19 @@ std::optional<std::string> MessageSplitter::Next(std::string& error) {
       return Refuse(error, "Content-Length over " + std::to_string(kMaxMessageBody) + " bytes; message skipped",
                     start_ + body);
   }
-  if (rest.size() - body < length) return std::nullopt;
-  if (rest.size() - body == length && length > (std::size_t{1} << 16)) {
-    // A large message that ends the buffer is handed over, not copied.
-    buffer_.erase(0, start_ + body);
+  if (rest.size() - body < length) {
+    // Room for the whole message and the read that ends it, at once: a
+    // large one grown by doubling would hold its old and new buffer together.
+    ReserveLarge(buffer_, start_ + body + length + kReadChunk);
+    return std::nullopt;
+  }
+  if (length > (std::size_t{1} << 16)) {
+    // A large message is handed over, not copied; what follows it is.
+    const std::size_t end = start_ + body + length;
     std::string message = std::move(buffer_);
-    buffer_ = std::string();
+    buffer_.assign(message, end);
+    message.resize(end);
+    message.erase(0, start_ + body);
     start_ = 0;
     return message;
   }

@@ -14,6 +14,9 @@ namespace varnel {
 // trust would let one header make the server hold any amount of memory.
 inline constexpr std::size_t kMaxMessageBody = std::size_t{64} << 20;
 
+// The most bytes the server reads at once.
+inline constexpr std::size_t kReadChunk = std::size_t{1} << 16;
+
 class MessageSplitter {
  public:
   void Append(std::string_view bytes) { buffer_.append(bytes); }

@@ -1,0 +1,128 @@
+#include "server/document_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "server/json_rpc.h"
+
+namespace varnel {
+namespace {
+
+// What the JSON library makes of the same body, the way the server read it
+// before the texts were lifted: nothing when it refuses the body.
+std::optional<Json> Parsed(std::string_view body) {
+  try {
+    return Json::parse(ReplaceInvalidUtf8(body));
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string DidOpen(std::string_view text) {
+  return R"({"method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///q.erm","text":")" +
+         std::string(text) + R"("}}})";
+}
+
+TEST(LiftDocumentTexts, DecodesJsonStringsAsTheParserDoes) {
+  const struct {
+    std::string_view json;  // the string's JSON form, without its quotes
+    std::string_view bytes;
+    std::vector<std::pair<std::int32_t, char32_t>> foreign;
+  } cases[] = {
+      {"", "", {}},
+      {"!!VR$GOLD$:S1;", "!!VR$GOLD$:S1;", {}},
+      {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t", {}},
+      {R"(\u0416\u0436\u20ac\u2122)", "\xC6\xE6\x88\x99", {}},  // Жж€™, upper and lower hex
+      {R"(a\u0000b)", std::string_view("a\0b", 3), {}},         // NUL is a character
+      {R"(\u00E9\ud83d\ude00\uD83D\uDE00)", "???", {{0, 0xE9}, {1, 0x1F600}, {2, 0x1F600}}},  // é 😀 😀
+      {"\xD0\x96\xE2\x82\xAC", "\xC6\x88", {}},                                               // raw UTF-8: Ж€
+      {"\xEF\xBF\xBD", "?", {{0, 0xFFFD}}},                                                   // U+FFFD itself
+      // Malformed raw bytes: one U+FFFD for each malformed sequence.
+      {"a\xFF"
+       "b\xE2\x82"
+       "c\xC0\xAF",
+       "a?b?c??",
+       {{1, 0xFFFD}, {3, 0xFFFD}, {5, 0xFFFD}, {6, 0xFFFD}}},
+      {"\xE2\x82", "?", {{0, 0xFFFD}}},  // cut short by the closing quote
+      {"\x7F", "\x7F", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string body = DidOpen(c.json);
+    const std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+    ASSERT_TRUE(lifted) << c.json;
+    ASSERT_EQ(1u, lifted->Texts.size()) << c.json;
+    const Cp1251Text& text = lifted->Texts[0];
+    EXPECT_EQ(c.bytes, text.Bytes) << c.json;
+    std::vector<std::pair<std::int32_t, char32_t>> foreign;
+    for (const ForeignChar& f : text.Foreign) foreign.emplace_back(f.Offset, f.Code);
+    EXPECT_EQ(c.foreign, foreign) << c.json;
+    // The same as the parser's string converted afterwards, the rest intact.
+    std::optional<Json> whole = Parsed(body);
+    ASSERT_TRUE(whole) << c.json;
+    const Cp1251Text converted =
+        EditorTextToCp1251((*whole)["params"]["textDocument"]["text"].get_ref<const std::string&>());
+    EXPECT_EQ(converted.Bytes, text.Bytes) << c.json;
+    EXPECT_EQ(converted.Foreign.size(), text.Foreign.size()) << c.json;
+    Json rest = Json::parse(lifted->Rest);
+    EXPECT_EQ("0", rest["params"]["textDocument"]["text"]) << c.json;
+    rest["params"]["textDocument"].erase("text");
+    (*whole)["params"]["textDocument"].erase("text");
+    EXPECT_EQ(*whole, rest) << c.json;
+  }
+}
+
+TEST(LiftDocumentTexts, RefusesWhatTheParserRefuses) {
+  const std::string_view cases[] = {
+      R"(\ud83d)", R"(\ud83dx)", R"(\ud83d\u0041)", R"(\ud83d\ud83d)", R"(\ude00)", R"(\x)",
+      R"(\u12)",   R"(\u12g4)",  R"(\U0416)",       "a\x01",           "a\tb",      "a\nb",
+      R"(\)",
+  };
+  for (const std::string_view json : cases) {
+    const std::string body = DidOpen(json);
+    EXPECT_FALSE(Parsed(body)) << json;
+    const std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+    EXPECT_TRUE(!lifted || !Parsed(lifted->Rest)) << json;
+  }
+  // A body cut inside the text: its rest is not JSON either.
+  const std::string body = DidOpen("abc");
+  const std::optional<LiftedBody> cut = LiftDocumentTexts(body.substr(0, body.size() - 4));
+  ASSERT_TRUE(cut);
+  EXPECT_FALSE(Parsed(cut->Rest));
+}
+
+TEST(LiftDocumentTexts, TakesOnlyTheDocumentsTexts) {
+  const struct {
+    std::string_view body, rest;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {R"({"params":{"contentChanges":[{"range":{},"text":"a"},{"text":"b"}],"textDocument":{"uri":"u"}}})",
+       R"({"params":{"contentChanges":[{"range":{},"text":"0"},{"text":"1"}],"textDocument":{"uri":"u"}}})",
+       {"a", "b"}},
+      // An escaped key is the same key; strings that look like structure are strings.
+      {R"({"params":{"x":"}{,[\"","textDocument":{"t\u0065xt":"a"}}})",
+       R"({"params":{"x":"}{,[\"","textDocument":{"t\u0065xt":"0"}}})",
+       {"a"}},
+      // A key met twice: both are taken, and the parser keeps the last.
+      {R"({"params":{"textDocument":{"text":"a","text":"b"}}})",
+       R"({"params":{"textDocument":{"text":"0","text":"1"}}})",
+       {"a", "b"}},
+      // Elsewhere a "text" stays.
+      {R"({"params":{"text":"a","textDocument":{"uri":"text","x":{"text":"b"}}},"text":"c"})",
+       R"({"params":{"text":"a","textDocument":{"uri":"text","x":{"text":"b"}}},"text":"c"})",
+       {}},
+      {R"({"params":{"contentChanges":{"text":"a"}}})", R"({"params":{"contentChanges":{"text":"a"}}})", {}},
+      {R"([{"params":{"textDocument":{"text":"a"}}}])", R"([{"params":{"textDocument":{"text":"a"}}}])", {}},
+      {R"({"params":{"textDocument":{"text":5}}})", R"({"params":{"textDocument":{"text":5}}})", {}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<LiftedBody> lifted = LiftDocumentTexts(c.body);
+    ASSERT_TRUE(lifted) << c.body;
+    EXPECT_EQ(c.rest, lifted->Rest) << c.body;
+    std::vector<std::string> texts;
+    for (const Cp1251Text& text : lifted->Texts) texts.push_back(text.Bytes);
+    EXPECT_EQ(c.texts, texts) << c.body;
+  }
+  EXPECT_EQ("1", Json::parse(LiftDocumentTexts(cases[2].body)->Rest)["params"]["textDocument"]["text"]);
+}
+
+}  // namespace
+}  // namespace varnel

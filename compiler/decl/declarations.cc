@@ -90,8 +90,8 @@ void VariableDeclaration(SourceCursor& cursor, SymbolTable& variables, PassListe
 }  // namespace
 
 void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants, PassListener* listener) {
-  variables.SetSource(cursor.Data);
-  constants.SetSource(cursor.Data);
+  variables.SetSource(cursor.Data, static_cast<std::size_t>(cursor.Size));
+  constants.SetSource(cursor.Data, static_cast<std::size_t>(cursor.Size));
   while (!cursor.AtEnd()) {
     if (SeekToken(cursor, ByteSet{kLF, kCR, kSpace}, {}, false) == kSeekEnd) return;
     --cursor.Position;  // back onto the byte that starts the item

@@ -36,6 +36,23 @@ inline std::uint32_t BitsOf(ByteBlock mask) {
 #endif
 }
 
+// The first n bytes of block, the others zero; n <= 16.
+inline ByteBlock KeepFirst(ByteBlock block, std::size_t n) {
+  static constexpr unsigned char kMask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return block & LoadBlock(reinterpret_cast<const char*>(kMask) + 16 - n);
+}
+
+// The two eight-byte words of a block, the first bytes in the first word.
+struct BlockWords {
+  std::uint64_t Low, High;
+};
+inline BlockWords WordsOf(ByteBlock block) {
+  BlockWords words;
+  std::memcpy(&words, &block, sizeof words);
+  return words;
+}
+
 // Index of the first set bit, or 16 when none is.
 inline std::size_t FirstSet(std::uint32_t bits) {
   return bits == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(bits));

@@ -63,6 +63,18 @@ class OutputBuffer {
     CopyBytes(data_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
+  // Emit, for a caller that knows that the sixteen bytes behind the last one
+  // may be read too: a short text goes in whole blocks of sixteen, with no
+  // branch on its length.
+  void EmitPadded(const char* from, std::size_t n) {
+    if (n > 64 || capacity_ - size_ < 80) {
+      Emit({from, n});
+      return;
+    }
+    char* const to = data_ + size_;
+    for (std::size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+    size_ += n;
+  }
   // Hands the bytes held to the file, when streaming.
   void Flush();
   // The bytes held: all emitted ones unless streaming.

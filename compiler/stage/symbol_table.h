@@ -14,40 +14,63 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/scan/byte_search.h"
 #include "compiler/scan/text_ops.h"
 
 namespace varnel {
 
-// Hash of the folded name; names that fold alike hash alike. Eight bytes at
-// a time, as every reference in a script hashes its name.
-[[gnu::always_inline]] inline std::uint64_t FoldedHash(std::string_view name) {
-  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+// The fold key of eight name bytes: names that fold alike have equal keys.
+// Clearing bit 5 joins a-z with A-Z and the small Cyrillic letters with the
+// capitals; every byte 0x80..0xBF becomes 0x80, which joins the code page's
+// other cased pairs (and a few uncased bytes: the key only picks a slot).
+[[gnu::always_inline]] inline std::uint64_t FoldKey(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t upper_half = word & kHigh & ~(word << 1);  // bit 7 set, bit 6 clear
+  const std::uint64_t whole = (upper_half >> 7) * 0xFF;
+  return (word & 0xDFDFDFDFDFDFDFDFull & ~whole) | upper_half;
+}
+
+// The hash of a name is made of its length and its bytes in blocks of
+// sixteen, the last one padded with zeros; the script pass hashes names it
+// has loaded into vector blocks with the same three steps.
+inline std::uint64_t HashStart(std::size_t length) { return 0x9E3779B97F4A7C15ull ^ length; }
+[[gnu::always_inline]] inline std::uint64_t HashBlock(std::uint64_t hash, std::uint64_t low, std::uint64_t high) {
+  hash = (hash ^ FoldKey(low)) * 0xBF58476D1CE4E5B9ull;
+  return (hash ^ (hash >> 31) ^ FoldKey(high)) * 0x94D049BB133111EBull;
+}
+inline std::uint64_t HashEnd(std::uint64_t hash) { return hash ^ (hash >> 32); }
+
+// Hash of the folded name; names that fold alike hash alike.
+inline std::uint64_t FoldedHash(std::string_view name) {
+  const char* const p = name.data();
   const std::size_t n = name.size();
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ n;
-  const auto mix = [&hash](const unsigned char* bytes, std::size_t count) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, count);
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    if ((word & (kOnes * 0x80)) == 0) {
-      // Only ASCII: a-z to A-Z in all eight bytes at once, as FoldByte does.
-      const std::uint64_t lower = (word + kOnes * (0x80 - 'a')) & ~(word + kOnes * (0x80 - 'z' - 1)) & (kOnes * 0x80);
-      word -= lower >> 2;
-    } else {
-      word = 0;
-      for (std::size_t i = 0; i < count; ++i) word |= std::uint64_t{FoldByte(bytes[i])} << (8 * i);
-    }
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
-    hash ^= hash >> 31;
-  };
-  if (n < 8) {
-    mix(p, n);
-  } else {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) mix(p + i, 8);
-    if (i != n) mix(p + n - 8, 8);  // the last eight bytes, overlapping
+  std::uint64_t hash = HashStart(n);
+  std::size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    std::uint64_t words[2];
+    std::memcpy(words, p + i, 16);
+    hash = HashBlock(hash, words[0], words[1]);
   }
-  hash *= 0x94D049BB133111EBull;
-  return hash ^ (hash >> 29);
+  if (i != n) {
+    std::uint64_t words[2] = {0, 0};
+    std::memcpy(words, p + i, n - i);
+    hash = HashBlock(hash, words[0], words[1]);
+  }
+  return HashEnd(hash);
+}
+
+// FoldedHash of the name of n bytes, 1 <= n <= 32, whose first sixteen bytes
+// are low and the next sixteen high (bytes behind the name included).
+[[gnu::always_inline]] inline std::uint64_t FoldedHashOfBlocks(std::size_t n, ByteBlock low, ByteBlock high) {
+  std::uint64_t hash = HashStart(n);
+  if (n > 16) {
+    const BlockWords first = WordsOf(low);
+    hash = HashBlock(hash, first.Low, first.High);
+    low = high;
+    n -= 16;
+  }
+  const BlockWords last = WordsOf(KeepFirst(low, n));
+  return HashEnd(HashBlock(hash, last.Low, last.High));
 }
 
 // Whether n bytes at a and b are equal; names are short, so mostly two
@@ -59,6 +82,18 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     return w;
   };
   if (n >= 8 && n <= 16) return word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
+  if (n >= 4 && n < 8) {
+    std::uint32_t a0, b0, a1, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n > 16 && n <= 32) {
+    return ((word(a) ^ word(b)) | (word(a + 8) ^ word(b + 8)) | (word(a + n - 16) ^ word(b + n - 16)) |
+            (word(a + n - 8) ^ word(b + n - 8))) == 0;
+  }
   return std::memcmp(a, b, n) == 0;
 }
 
@@ -88,8 +123,12 @@ class SymbolTable {
     TextSpan Value;
   };
 
-  // The loaded file whose bytes the spans count from. Sizes are below 2 GiB.
-  void SetSource(const char* source) { source_ = source; }
+  // The loaded file whose bytes the spans count from, and its size when the
+  // bytes behind a span may be read (ReadableFor). Sizes are below 2 GiB.
+  void SetSource(const char* source, std::size_t size = 0) {
+    source_ = source;
+    source_size_ = size;
+  }
 
   // The span of text, which lies in the source.
   TextSpan SpanOf(std::string_view text) const {
@@ -102,20 +141,28 @@ class SymbolTable {
     stored_.append(text);
     return span;
   }
+  // Whether sixteen bytes behind the span's last byte lie in the source too,
+  // so a copy may move whole blocks.
+  bool ReadableFor(TextSpan span) const {
+    return (span.Offset & TextSpan::kStored) == 0 && std::size_t{span.Offset} + span.Size + 16 <= source_size_;
+  }
   std::string_view View(TextSpan span) const {
     if ((span.Offset & TextSpan::kStored) != 0) return {stored_.data() + (span.Offset & ~TextSpan::kStored), span.Size};
     return {source_ + span.Offset, span.Size};
   }
 
   // The entry of the name, or nullptr. No allocation.
-  const TextSpan* Lookup(std::string_view name) const {
+  const TextSpan* Lookup(std::string_view name) const { return Lookup(name, FoldedHash(name)); }
+  // The same, given the name's FoldedHash.
+  [[gnu::always_inline]] const TextSpan* Lookup(std::string_view name, std::uint64_t hash) const {
     if (size_ == 0) return nullptr;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = FoldedHash(name) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t index = slots_[slot];
       if (index == kEmpty) return nullptr;
       const Item& item = At(index);
-      if (SameName(View(item.Name), name)) return &item.Value;
+      // The length first: most names that share a slot differ in it.
+      if (item.Name.Size == name.size() && SameName(View(item.Name), name)) return &item.Value;
     }
   }
 
@@ -169,6 +216,7 @@ class SymbolTable {
   }
 
   const char* source_ = nullptr;
+  std::size_t source_size_ = 0;
   std::string stored_;
   std::vector<std::unique_ptr<Item[]>> chunks_;
   std::uint32_t size_ = 0;

@@ -44,44 +44,112 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
   return p;
 }
 
-// The pass, with or without telling a listener what it meets.
+// A reference of the common shape: the closing byte within the 32 bytes
+// after the sigil, before any LF and, in a variable, any "[" (an index), and
+// a name that is declared. The blocks that find the end of the name also
+// give its hash, one probe finds the entry and one copy emits its text: the
+// three kinds differ only in values, not in branches. Gives the position
+// behind the reference, or nullptr for any other shape, which the handler
+// then takes from its first byte, errors included.
+[[gnu::always_inline]] inline const char* ExpandCommonReference(ScriptPass& pass, const char* sigil, const char* end) {
+  const char* const name = sigil + 1;
+  if (end - name < 32) return nullptr;
+  const bool constant = *sigil == '(';
+  const char closing = constant ? ')' : *sigil;
+  const ByteBlock close = SplatByte(closing), lf = SplatByte('\n'), open = SplatByte(constant ? '\n' : '[');
+  const ByteBlock low = LoadBlock(name), high = LoadBlock(name + 16);
+  const std::uint32_t stops = BitsOf((low == close) | (low == lf) | (low == open)) |
+                              BitsOf((high == close) | (high == lf) | (high == open)) << 16;
+  if (stops == 0) return nullptr;
+  const auto length = static_cast<std::size_t>(__builtin_ctz(stops));
+  if (length == 0 || name[length] != closing) return nullptr;
+  const std::uint64_t hash = FoldedHashOfBlocks(length, low, high);
+  const std::string_view text(name, length);
+  // Most references name globals: a name is in one table at most, and a
+  // local may not reuse a global name.
+  const SymbolTable* table = constant ? &pass.Constants : &pass.GlobalVariables;
+  const TextSpan* found = table->Lookup(text, hash);
+  if (found == nullptr) {
+    if (constant) return nullptr;
+    table = &pass.LocalVariables;
+    found = table->Lookup(text, hash);
+    if (found == nullptr) return nullptr;
+  }
+  // A variable's value is its kind byte and number: "@" drops the kind.
+  const std::size_t skip = *sigil == '@' ? 1 : 0;
+  const std::string_view value = table->View(*found);
+  if (table->ReadableFor(*found)) {
+    pass.Output.EmitPadded(value.data() + skip, value.size() - skip);
+  } else {
+    pass.Output.Emit(value.substr(skip));
+  }
+  return name + length + 1;
+}
+
+// Whether b starts a reference.
+inline bool OpensReference(char b) { return b == '$' || b == '@' || b == '('; }
+
+// The pass, with or without telling a listener what it meets. The position
+// lives in p and goes to the cursor only for the handlers.
 template <bool kListen>
 void Translate(ScriptPass& pass) {
   SourceCursor& cursor = pass.Cursor;
   const char* const data = cursor.Data;
   const char* const end = data + cursor.Size;
   // Script-local declarations are spans of the script.
-  pass.LocalVariables.SetSource(data);
-  while (cursor.Position < cursor.Size) {
+  pass.LocalVariables.SetSource(data, static_cast<std::size_t>(cursor.Size));
+  const char* p = data + cursor.Position;
+  while (p < end) {
     // Copy the run of plain bytes up to the next stop in one piece.
     // A long run goes on in parts, so its first bytes are on their way to
     // the disk while the rest is still searched.
-    const char* const start = data + cursor.Position;
-    const char* const limit = end - start > kLongestRun ? start + kLongestRun : end;
-    const char* const stop = EndOfPlainRun(start, limit, pass.CompactMode, cursor.Line);
-    if (stop != start) {
-      pass.Output.Emit(std::string_view(start, static_cast<std::size_t>(stop - start)));
+    const char* const limit = end - p > kLongestRun ? p + kLongestRun : end;
+    const char* const stop = EndOfPlainRun(p, limit, pass.CompactMode, cursor.Line);
+    const auto run = static_cast<std::size_t>(stop - p);
+    if (static_cast<std::size_t>(end - p) >= run + 16) {
+      pass.Output.EmitPadded(p, run);
+    } else {
+      pass.Output.Emit({p, run});
+    }
+    p = stop;
+    if (stop == limit) continue;
+    if (OpensReference(*stop)) {
+      // The listener hears of every reference from its handler.
+      if constexpr (!kListen) {
+        if (const char* const next = ExpandCommonReference(pass, stop, end)) {
+          p = next;
+          continue;
+        }
+      }
       cursor.Position = static_cast<std::int32_t>(stop - data);
-      if (stop == limit) continue;
+      if (*stop == '(') {
+        ExpandConstantReference<kListen>(pass);
+      } else {
+        ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop));
+      }
+      p = data + cursor.Position;
+      continue;
     }
     switch (*stop) {
-      case '$':
-      case '@': ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop)); break;
-      case '(': ExpandConstantReference<kListen>(pass); break;
-      case '~': ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener); break;
+      case '~':
+        cursor.Position = static_cast<std::int32_t>(stop - data);
+        ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
+        p = data + cursor.Position;
+        break;
       case kGrave:
         pass.CompactMode = !pass.CompactMode;
-        ++cursor.Position;
+        ++p;
         break;
       case '\n':  // dropped in compact mode, but still counted
         ++cursor.Line;
-        ++cursor.Position;
+        ++p;
         break;
       default:  // SPACE in compact mode
-        ++cursor.Position;
+        ++p;
         break;
     }
   }
+  cursor.Position = static_cast<std::int32_t>(p - data);
 }
 
 }  // namespace

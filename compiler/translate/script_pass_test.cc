@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "compiler/scan/text_ops.h"
 #include "fake_platform.h"
 
 namespace varnel {
@@ -45,6 +46,33 @@ TEST(TranslateScript, FindsStopsAtEveryOffset) {
     std::string compacted = text;
     std::erase(compacted, '\n');
     EXPECT_EQ(compacted + "xy", Compile("X = v1", "`" + text + "\n x y").output) << offset;
+  }
+}
+
+// A reference of the usual shape is expanded straight from the 32 bytes
+// behind its sigil: every name length, any spelling, the closing byte on
+// both sides of each 16-byte edge, and references that end the data.
+TEST(TranslateScript, ExpandsReferencesOfEveryLengthAndPlace) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string name, spelling;  // capitals, and the same name in small letters
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto capital = static_cast<char>(i % 3 == 2 ? 0xC0 + i % 32 : 'A' + i % 26);
+      name += capital;
+      spelling += i % 7 == 6 ? '_' : static_cast<char>(capital + 32);
+      if (i % 7 == 6) name.back() = '_';
+    }
+    const std::string number = std::to_string(length);
+    const std::string declarations = name + " = v" + number + "\r\n(" + name + ") = 'c" + number + "'\r\n";
+    for (const std::size_t tail : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u}) {
+      const std::string dots(tail, '.');
+      const std::string script = "$" + spelling + "$@" + name + "@(" + spelling + ")$" + name + "[2]$" + dots;
+      const std::string expected = "v" + number + number + "c" + number + "v" + std::to_string(length + 2) + dots;
+      EXPECT_EQ(expected, Compile(declarations, script).output) << length << " " << tail;
+      EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $") + UpperNameOf(spelling) +
+                    W(u8"X$ не существует!\r\nОшибка в строке №1"),
+                Compile(declarations, "@" + spelling + "x@" + dots).message)
+          << length << " " << tail;
+    }
   }
 }
 

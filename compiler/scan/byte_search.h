@@ -53,17 +53,23 @@ inline BlockWords WordsOf(ByteBlock block) {
   return words;
 }
 
+// The sum of the sixteen bytes of a block.
+inline std::int32_t SumOf(ByteBlock block) {
+#ifdef __SSE2__
+  __m128i bytes;
+  std::memcpy(&bytes, &block, sizeof bytes);
+  const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());  // one per half
+  return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+#else
+  std::int32_t sum = 0;
+  for (int i = 0; i < 16; ++i) sum += block[i];
+  return sum;
+#endif
+}
+
 // Index of the first set bit, or 16 when none is.
 inline std::size_t FirstSet(std::uint32_t bits) {
   return bits == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(bits));
-}
-
-// How many bits are set. Few are, line ends among text; and without a
-// popcount instruction in the base x86-64 set, a loop beats the library call.
-inline std::int32_t CountSet(std::uint32_t bits) {
-  std::int32_t count = 0;
-  for (; bits != 0; bits &= bits - 1) ++count;
-  return count;
 }
 
 }  // namespace varnel

@@ -13,31 +13,44 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
 
 // The end of the run of plain bytes that starts at p: the first of the five
 // special bytes, or in compact mode also the first SPACE or LF, which
-// compaction drops. The line ends passed on the way are added to lines.
-[[gnu::always_inline]] inline const char* EndOfPlainRun(const char* p, const char* end, bool compact,
-                                                        std::int32_t& lines) {
+// compaction drops. The line ends passed on the way are added to lines:
+// counted per byte lane as the blocks go by (no branch on them), summed at
+// the end and before a lane could overflow.
+template <bool kCompact>
+[[gnu::always_inline]] inline const char* EndOfPlainRun(const char* p, const char* end, std::int32_t& lines) {
   const ByteBlock dollar = SplatByte('$'), at = SplatByte('@'), paren = SplatByte('('), tilde = SplatByte('~'),
                   grave = SplatByte(kGrave), space = SplatByte(' '), lf = SplatByte('\n');
+  ByteBlock line_ends{};
+  int blocks = 0;
   for (; end - p >= 16; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
     ByteBlock stop = (bytes == dollar) | (bytes == at) | (bytes == paren) | (bytes == tilde) | (bytes == grave);
-    if (compact) stop |= (bytes == space) | (bytes == lf);
+    if constexpr (kCompact) stop |= (bytes == space) | (bytes == lf);
     const std::uint32_t stops = BitsOf(stop);
-    const std::uint32_t line_ends = compact ? 0 : BitsOf(bytes == lf);
     if (stops != 0) {
-      // Only the line ends before the stop.
-      lines += CountSet(line_ends & ((stops ^ (stops - 1)) >> 1));
+      if constexpr (!kCompact) {
+        line_ends -= KeepFirst(bytes == lf, FirstSet(stops));  // only those before the stop
+        lines += SumOf(line_ends);
+      }
       return p + FirstSet(stops);
     }
-    lines += CountSet(line_ends);
+    if constexpr (!kCompact) {
+      line_ends -= bytes == lf;  // a match is 0xFF: minus one
+      if (++blocks == 255) {
+        lines += SumOf(line_ends);
+        line_ends = ByteBlock{};
+        blocks = 0;
+      }
+    }
   }
+  if constexpr (!kCompact) lines += SumOf(line_ends);
   for (; p != end; ++p) {
     const char b = *p;
     if (b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave) break;
     if (b == '\n') {
-      if (compact) break;
+      if (kCompact) break;
       ++lines;
-    } else if (b == ' ' && compact) {
+    } else if (b == ' ' && kCompact) {
       break;
     }
   }
@@ -104,7 +117,8 @@ void Translate(ScriptPass& pass) {
     // A long run goes on in parts, so its first bytes are on their way to
     // the disk while the rest is still searched.
     const char* const limit = end - p > kLongestRun ? p + kLongestRun : end;
-    const char* const stop = EndOfPlainRun(p, limit, pass.CompactMode, cursor.Line);
+    const char* const stop =
+        pass.CompactMode ? EndOfPlainRun<true>(p, limit, cursor.Line) : EndOfPlainRun<false>(p, limit, cursor.Line);
     const auto run = static_cast<std::size_t>(stop - p);
     if (static_cast<std::size_t>(end - p) >= run + 16) {
       pass.Output.EmitPadded(p, run);

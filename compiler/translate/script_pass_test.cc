@@ -30,6 +30,15 @@ TEST(TranslateScript, CountsLinesDroppedByCompaction) {
             result.message);
 }
 
+// Line ends are counted per byte of a block, and the counts summed before
+// one could overflow: a run of thousands of line ends, every lane full.
+TEST(TranslateScript, CountsLongRunsOfLineEnds) {
+  std::string script(5000, '\n');
+  for (int i = 0; i < 3000; ++i) script += "x\n";
+  EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №8001"),
+            Compile("X = v1", script + "$NOSUCH$").message);
+}
+
 // Plain text is searched sixteen bytes at a time: a special byte or a line
 // end at any offset of a long stretch must be found and counted.
 TEST(TranslateScript, FindsStopsAtEveryOffset) {

@@ -1,8 +1,11 @@
 // The script pass alone, in process: bytes per second over plain, compact,
 // reference-dense and typical text, without process start, reading or
-// writing, so a change to the hot path can be judged on its own. Also the
-// declaration parser, per declaration.
+// writing, so a change to the hot path can be judged on its own; memcpy of
+// the same bytes as the line to measure against. Also the declaration
+// parser, per declaration.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 #include "bench/corpus.h"
 #include "compiler/decl/declarations.h"
@@ -37,6 +40,23 @@ void TranslateCorpus(benchmark::State& bm, ScriptKind kind) {
   bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Script.size()));
 }
 
+// The reference line: memcpy of the same bytes into a buffer of the same
+// size, what a pass that only copied would cost.
+void CopyCorpus(benchmark::State& bm, ScriptKind kind) {
+  CorpusOptions options;
+  options.Kind = kind;
+  options.ScriptBytes = 8 << 20;
+  options.Declarations = 1000;
+  const Corpus corpus = MakeCorpus(options);
+  std::string copy(corpus.Script.size(), '\0');
+  for (auto _ : bm) {
+    std::memcpy(copy.data(), corpus.Script.data(), corpus.Script.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Script.size()));
+}
+
 void ParseCorpusDeclarations(benchmark::State& bm) {
   CorpusOptions options;
   options.Declarations = static_cast<std::size_t>(bm.range(0));
@@ -52,6 +72,7 @@ void ParseCorpusDeclarations(benchmark::State& bm) {
   bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Declarations.size()));
 }
 
+BENCHMARK_CAPTURE(CopyCorpus, memcpy, ScriptKind::Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TranslateCorpus, plain, ScriptKind::Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TranslateCorpus, compact, ScriptKind::Compact)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TranslateCorpus, dense, ScriptKind::Dense)->Unit(benchmark::kMillisecond);

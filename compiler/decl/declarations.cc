@@ -33,7 +33,8 @@ void ConstantDeclaration(SourceCursor& cursor, SymbolTable& constants, std::int3
     ParseError(Constant(cursor, start, cursor.Position), kTxtPrefix, {kEmpty});
   }
   const std::string_view name = name_outcome.Text;  // not trimmed: "( A )" keeps its spaces
-  if (constants.Lookup(name) != nullptr) {
+  const std::uint64_t hash = FoldedHash(name);
+  if (constants.Lookup(name, hash) != nullptr) {
     static constexpr Cp1251Literal kHead = u8"Константа (";
     static constexpr Cp1251Literal kTail = u8") уже была объявлена ранее!";
     const auto at = static_cast<std::int32_t>(name.data() - cursor.Data);
@@ -68,7 +69,7 @@ void ConstantDeclaration(SourceCursor& cursor, SymbolTable& constants, std::int3
   const std::string_view text = value.Text.substr(0, value.Text.find('\0'));
   const TextSpan span =
       text.find('\r') == std::string_view::npos ? constants.SpanOf(text) : constants.Store(StripCR(text));
-  constants.Add(constants.SpanOf(name), span);
+  constants.Add(constants.SpanOf(name), span, hash);
   if (listener != nullptr) {
     listener->ConstantDeclared({cursor.Data + start, static_cast<std::size_t>(cursor.Position - start)}, name,
                                constants.View(span));
@@ -78,9 +79,10 @@ void ConstantDeclaration(SourceCursor& cursor, SymbolTable& constants, std::int3
 void VariableDeclaration(SourceCursor& cursor, SymbolTable& variables, PassListener* listener) {
   const DeclarationStart start{cursor.Position, cursor.Line};
   const std::string_view name = ReadVariableName(cursor, kDeclarationFileRules, start);
-  if (variables.Lookup(name) != nullptr) DuplicateVariable(cursor, kDeclarationFileRules, name, start);
+  const std::uint64_t hash = FoldedHash(name);
+  if (variables.Lookup(name, hash) != nullptr) DuplicateVariable(cursor, kDeclarationFileRules, name, start);
   const std::string_view value = ReadVariableValue(cursor, kDeclarationFileRules, name, start);
-  variables.Add(variables.SpanOf(name), variables.SpanOf(value));
+  variables.Add(variables.SpanOf(name), variables.SpanOf(value), hash);
   if (listener != nullptr) {
     const char* const first = cursor.Data + start.Position;
     listener->VariableDeclared({first, static_cast<std::size_t>(value.data() + value.size() - first)}, name, value);

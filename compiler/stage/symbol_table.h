@@ -166,11 +166,13 @@ class SymbolTable {
     }
   }
 
-  // Appends a name the table does not hold yet; callers check first.
-  void Add(TextSpan name, TextSpan value) {
+  // Appends a name the table does not hold yet; callers check first. hash
+  // is the name's FoldedHash, when the check had it.
+  void Add(TextSpan name, TextSpan value) { Add(name, value, FoldedHash(View(name))); }
+  void Add(TextSpan name, TextSpan value, std::uint64_t hash) {
     if ((size_ + 1) * 2 > slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = FoldedHash(View(name)) & mask;
+    std::size_t slot = hash & mask;
     while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
     slots_[slot] = size_;
     if ((size_ >> kChunkShift) == chunks_.size())

@@ -75,6 +75,13 @@ class OutputBuffer {
     for (std::size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
     size_ += n;
   }
+  // For a caller that writes in place: room for n more bytes at the end,
+  // of which Advance then keeps the ones written.
+  char* Room(std::size_t n) {
+    if (capacity_ - size_ < n) MakeRoom(n);
+    return data_ + size_;
+  }
+  void Advance(std::size_t n) { size_ += n; }
   // Hands the bytes held to the file, when streaming.
   void Flush();
   // The bytes held: all emitted ones unless streaming.

@@ -11,47 +11,90 @@ namespace {
 constexpr char kGrave = '`';
 constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
 
-// The end of the run of plain bytes that starts at p: the first of the five
-// special bytes, or in compact mode also the first SPACE or LF, which
-// compaction drops. The line ends passed on the way are added to lines:
-// counted per byte lane as the blocks go by (no branch on them), summed at
-// the end and before a lane could overflow.
-template <bool kCompact>
+// The five special bytes of a block.
+[[gnu::always_inline]] inline std::uint32_t SpecialBytes(ByteBlock bytes) {
+  return BitsOf((bytes == SplatByte('$')) | (bytes == SplatByte('@')) | (bytes == SplatByte('(')) |
+                (bytes == SplatByte('~')) | (bytes == SplatByte(kGrave)));
+}
+
+// The end of the run of plain bytes that starts at p: the first special
+// byte. The line ends passed on the way are added to lines: counted per
+// byte lane as the blocks go by (no branch on them), summed at the end and
+// before a lane could overflow.
 [[gnu::always_inline]] inline const char* EndOfPlainRun(const char* p, const char* end, std::int32_t& lines) {
-  const ByteBlock dollar = SplatByte('$'), at = SplatByte('@'), paren = SplatByte('('), tilde = SplatByte('~'),
-                  grave = SplatByte(kGrave), space = SplatByte(' '), lf = SplatByte('\n');
+  const ByteBlock lf = SplatByte('\n');
   ByteBlock line_ends{};
   int blocks = 0;
   for (; end - p >= 16; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
-    ByteBlock stop = (bytes == dollar) | (bytes == at) | (bytes == paren) | (bytes == tilde) | (bytes == grave);
-    if constexpr (kCompact) stop |= (bytes == space) | (bytes == lf);
-    const std::uint32_t stops = BitsOf(stop);
-    if (stops != 0) {
-      if constexpr (!kCompact) {
-        line_ends -= KeepFirst(bytes == lf, FirstSet(stops));  // only those before the stop
-        lines += SumOf(line_ends);
-      }
+    if (const std::uint32_t stops = SpecialBytes(bytes); stops != 0) {
+      line_ends -= KeepFirst(bytes == lf, FirstSet(stops));  // only those before the stop
+      lines += SumOf(line_ends);
       return p + FirstSet(stops);
     }
-    if constexpr (!kCompact) {
-      line_ends -= bytes == lf;  // a match is 0xFF: minus one
-      if (++blocks == 255) {
-        lines += SumOf(line_ends);
-        line_ends = ByteBlock{};
-        blocks = 0;
-      }
+    line_ends -= bytes == lf;  // a match is 0xFF: minus one
+    if (++blocks == 255) {
+      lines += SumOf(line_ends);
+      line_ends = ByteBlock{};
+      blocks = 0;
     }
   }
-  if constexpr (!kCompact) lines += SumOf(line_ends);
+  lines += SumOf(line_ends);
+  for (; p != end; ++p) {
+    const char b = *p;
+    if (b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave) break;
+    if (b == '\n') ++lines;
+  }
+  return p;
+}
+
+// The same run in compact mode, emitted here without its SPACE and LF
+// bytes: a block goes out as the pieces between its dropped bytes, each
+// piece one sixteen-byte move (the next piece overwrites what one moves too
+// many), so a block costs one move per dropped byte, not one per byte.
+[[gnu::always_inline]] inline const char* CompactRun(const char* p, const char* end, std::int32_t& lines,
+                                                     OutputBuffer& output) {
+  const ByteBlock lf = SplatByte('\n'), space = SplatByte(' ');
+  ByteBlock line_ends{};
+  int blocks = 0;
+  // A piece may start anywhere in the block and is read sixteen bytes long.
+  for (; end - p >= 32; p += 16) {
+    const ByteBlock bytes = LoadBlock(p);
+    const std::uint32_t stops = SpecialBytes(bytes);
+    const std::size_t length = FirstSet(stops);  // of the run, in this block
+    const ByteBlock is_lf = bytes == lf;
+    line_ends -= KeepFirst(is_lf, length);
+    std::uint32_t drops = BitsOf(is_lf | (bytes == space)) & ((1u << length) - 1);
+    char* const to = output.Room(32);
+    char* out = to;
+    std::size_t from = 0;
+    for (; drops != 0; drops &= drops - 1) {
+      const auto dropped = static_cast<std::size_t>(__builtin_ctz(drops));
+      std::memcpy(out, p + from, 16);
+      out += dropped - from;
+      from = dropped + 1;
+    }
+    std::memcpy(out, p + from, 16);
+    out += length - from;
+    output.Advance(static_cast<std::size_t>(out - to));
+    if (stops != 0) {
+      lines += SumOf(line_ends);
+      return p + length;
+    }
+    if (++blocks == 255) {
+      lines += SumOf(line_ends);
+      line_ends = ByteBlock{};
+      blocks = 0;
+    }
+  }
+  lines += SumOf(line_ends);
   for (; p != end; ++p) {
     const char b = *p;
     if (b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave) break;
     if (b == '\n') {
-      if (kCompact) break;
       ++lines;
-    } else if (b == ' ' && kCompact) {
-      break;
+    } else if (b != ' ') {
+      output.EmitByte(b);
     }
   }
   return p;
@@ -117,13 +160,17 @@ void Translate(ScriptPass& pass) {
     // A long run goes on in parts, so its first bytes are on their way to
     // the disk while the rest is still searched.
     const char* const limit = end - p > kLongestRun ? p + kLongestRun : end;
-    const char* const stop =
-        pass.CompactMode ? EndOfPlainRun<true>(p, limit, cursor.Line) : EndOfPlainRun<false>(p, limit, cursor.Line);
-    const auto run = static_cast<std::size_t>(stop - p);
-    if (static_cast<std::size_t>(end - p) >= run + 16) {
-      pass.Output.EmitPadded(p, run);
+    const char* stop;
+    if (pass.CompactMode) {
+      stop = CompactRun(p, limit, cursor.Line, pass.Output);
     } else {
-      pass.Output.Emit({p, run});
+      stop = EndOfPlainRun(p, limit, cursor.Line);
+      const auto run = static_cast<std::size_t>(stop - p);
+      if (static_cast<std::size_t>(end - p) >= run + 16) {
+        pass.Output.EmitPadded(p, run);
+      } else {
+        pass.Output.Emit({p, run});
+      }
     }
     p = stop;
     if (stop == limit) continue;
@@ -144,23 +191,13 @@ void Translate(ScriptPass& pass) {
       p = data + cursor.Position;
       continue;
     }
-    switch (*stop) {
-      case '~':
-        cursor.Position = static_cast<std::int32_t>(stop - data);
-        ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
-        p = data + cursor.Position;
-        break;
-      case kGrave:
-        pass.CompactMode = !pass.CompactMode;
-        ++p;
-        break;
-      case '\n':  // dropped in compact mode, but still counted
-        ++cursor.Line;
-        ++p;
-        break;
-      default:  // SPACE in compact mode
-        ++p;
-        break;
+    if (*stop == '~') {
+      cursor.Position = static_cast<std::int32_t>(stop - data);
+      ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
+      p = data + cursor.Position;
+    } else {  // the grave accent
+      pass.CompactMode = !pass.CompactMode;
+      ++p;
     }
   }
   cursor.Position = static_cast<std::int32_t>(p - data);

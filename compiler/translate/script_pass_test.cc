@@ -85,6 +85,26 @@ TEST(TranslateScript, ExpandsReferencesOfEveryLengthAndPlace) {
   }
 }
 
+// Compact text goes out block by block, as the pieces between the dropped
+// bytes: any mix of dropped and kept bytes, and a stop, at every offset.
+TEST(TranslateScript, CompactsAtEveryOffset) {
+  for (std::size_t length = 0; length < 80; ++length) {
+    std::string text, kept;
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t kind = (i * 7 + length) % 5;  // runs of kept bytes and of dropped ones
+      text += kind == 0 ? ' ' : kind == 1 ? '\n' : static_cast<char>('a' + i % 26);
+      if (kind > 1) kept += text.back();
+    }
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_EQ(kept + "v1" + kept + "\r\r", Compile("X = v1", "`" + text + "$X$" + text + " \r\n \r\n").output)
+        << length;
+    EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №") +
+                  std::to_string(2 * lines + 1),
+              Compile("X = v1", "`" + text + "$X$" + text + "@NOSUCH@").message)
+        << length;
+  }
+}
+
 TEST(TranslateScript, WritesTranslationsBeyondOneMebibyte) {
   std::string script;
   for (int i = 0; i < 70000; ++i) script += "!!VR$X$:S@X[2]@; (C)\n";

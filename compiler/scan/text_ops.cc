@@ -81,8 +81,8 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
   return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
-std::string FormatInt32(std::int32_t value) {
-  char digits[12];
+char* WriteInt32(char* to, std::int32_t value) {
+  char digits[11];
   char* p = digits + sizeof digits;
   std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   do {
@@ -90,7 +90,13 @@ std::string FormatInt32(std::int32_t value) {
     magnitude /= 10;
   } while (magnitude != 0);
   if (value < 0) *--p = '-';
-  return std::string(p, static_cast<std::size_t>(digits + sizeof digits - p));
+  for (; p != digits + sizeof digits; ++p) *to++ = *p;
+  return to;
+}
+
+std::string FormatInt32(std::int32_t value) {
+  char text[11];
+  return std::string(text, static_cast<std::size_t>(WriteInt32(text, value) - text));
 }
 
 }  // namespace varnel

@@ -58,5 +58,7 @@ std::string_view TrimBlanks(std::string_view text);
 std::optional<std::int32_t> ParseInteger(std::string_view text);
 
 std::string FormatInt32(std::int32_t value);
+// Writes the same text at to, at most eleven bytes, and gives its end.
+char* WriteInt32(char* to, std::int32_t value);
 
 }  // namespace varnel

@@ -64,6 +64,49 @@ TEST(References, EveryMessageInItsOrder) {
                                 });
 }
 
+// With 32 bytes or more behind its sigil, a reference of the usual shape is
+// expanded by the pass itself; each case again with text behind it.
+TEST(References, TheUsualShapeInLongTextAsInShort) {
+  const std::string tail(40, '.');
+  const std::string kBadIndex = kErm + W(u8"Некорректный индекс переменной!") + LineTail(1);
+  const std::string kNoBracket = kErm + W(u8"Отсутствует закрывающая скобка индекса переменной!") + LineTail(1);
+  const std::string kBroke = kErm + W(u8"Некорректный символ \"Конец строки\" прервал переменную!") + LineTail(1);
+  std::vector<ScriptCase> translations, messages;
+  for (const auto& [script, output] : std::vector<ScriptCase>{
+           {"$count$", "v010"},
+           {"@COUNT@", "010"},
+           {"$COUNT[2]$", "v12"},
+           {"@COUNT[-10]@", "0"},
+           {"$COUNT[0]$", "v010"},
+           {"$COUNT[2]xyz$", "v12"},
+           {"$COUNT[ 2]$", "v12"},
+           {"@COUNT[$A]@", "20"},
+           {"$MAX[1]$", "y-2147483648"},
+           {"@H[1]@", "32"},
+           {"(greeting)", "hello world"},
+           {"(A[1])", "bracket"},
+           {"@COUNT[1]@$COUNT$", "11v010"},
+       }) {
+    translations.push_back({script + tail, output + tail});
+  }
+  for (const auto& [script, message] : std::vector<ScriptCase>{
+           {"$COUNT[1$", kNoBracket},
+           {"$COUNT[$A]$", kNoBracket},
+           {"$COUNT[]$", kBadIndex},
+           {"$CO]UNT[1]$", kBadIndex},
+           {"$COUNT[2 ]$", kBadIndex},
+           {"$COUNT[2147483648]$", kBadIndex},
+           {"@COUNT[1]\n@", kBroke},
+           {"$[1]$", kErm + W(u8"Переменной $$ не существует!") + LineTail(1)},
+           {"@nosuch[1]@", kErm + W(u8"Переменной $NOSUCH$ не существует!") + LineTail(1)},
+           {"(nosuch)", W(u8"Константы (NOSUCH) не существует!") + LineTail(1)},
+       }) {
+    messages.push_back({script + tail, message});
+  }
+  ExpectTranslations(kDeclarations, translations);
+  ExpectMessages(kDeclarations, messages);
+}
+
 // An error in the script spans the whole reference, sigil to closing byte,
 // or up to where it broke off.
 TEST(References, ErrorsSpanTheReference) {

@@ -1,6 +1,7 @@
 #include "compiler/translate/script_pass.h"
 
 #include "compiler/scan/byte_search.h"
+#include "compiler/scan/text_ops.h"
 #include "compiler/translate/local_declaration.h"
 #include "compiler/translate/references.h"
 
@@ -101,12 +102,12 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
 }
 
 // A reference of the common shape: the closing byte within the 32 bytes
-// after the sigil, before any LF and, in a variable, any "[" (an index), and
-// a name that is declared. The blocks that find the end of the name also
-// give its hash, one probe finds the entry and one copy emits its text: the
-// three kinds differ only in values, not in branches. Gives the position
-// behind the reference, or nullptr for any other shape, which the handler
-// then takes from its first byte, errors included.
+// after the sigil, before any LF; in a variable perhaps an index "[i]"
+// before it; and a name that is declared. The blocks that find the end of
+// the name also give its hash, one probe finds the entry and one copy emits
+// its text: the three kinds differ only in values, not in branches. Gives
+// the position behind the reference, or nullptr for any other shape, which
+// the handler then takes from its first byte, errors included.
 [[gnu::always_inline]] inline const char* ExpandCommonReference(ScriptPass& pass, const char* sigil, const char* end) {
   const char* const name = sigil + 1;
   if (end - name < 32) return nullptr;
@@ -118,7 +119,24 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
                               BitsOf((high == close) | (high == lf) | (high == open)) << 16;
   if (stops == 0) return nullptr;
   const auto length = static_cast<std::size_t>(__builtin_ctz(stops));
-  if (length == 0 || name[length] != closing) return nullptr;
+  if (length == 0) return nullptr;
+  const char* behind = name + length + 1;
+  std::int32_t index = 0;
+  if (name[length] != closing) {
+    if (name[length] != '[') return nullptr;
+    // "[", the index, the first "]", maybe a tail, the closing byte.
+    const std::uint32_t ends = BitsOf((low == close) | (low == lf)) | BitsOf((high == close) | (high == lf)) << 16;
+    const ByteBlock shut = SplatByte(']');
+    const std::uint32_t shuts = BitsOf(low == shut) | BitsOf(high == shut) << 16;
+    if (ends == 0 || shuts == 0) return nullptr;
+    const auto closed = static_cast<std::size_t>(__builtin_ctz(ends));
+    const auto index_end = static_cast<std::size_t>(__builtin_ctz(shuts));
+    if (name[closed] != closing || index_end < length + 2 || index_end > closed) return nullptr;
+    const auto parsed = ParseInteger({name + length + 1, index_end - length - 1});
+    if (!parsed) return nullptr;
+    index = *parsed;
+    behind = name + closed + 1;
+  }
   const std::uint64_t hash = FoldedHashOfBlocks(length, low, high);
   const std::string_view text(name, length);
   // Most references name globals: a name is in one table at most, and a
@@ -134,12 +152,19 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
   // A variable's value is its kind byte and number: "@" drops the kind.
   const std::size_t skip = *sigil == '@' ? 1 : 0;
   const std::string_view value = table->View(*found);
-  if (table->ReadableFor(*found)) {
+  if (index != 0) {
+    // The declaration checked that the number parses.
+    const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInteger(value.substr(1)).value_or(0)) +
+                                               static_cast<std::uint32_t>(index));
+    char* const to = pass.Output.Room(12);
+    to[0] = value[0];
+    pass.Output.Advance(static_cast<std::size_t>(WriteInt32(to + 1 - skip, sum) - to));
+  } else if (table->ReadableFor(*found)) {
     pass.Output.EmitPadded(value.data() + skip, value.size() - skip);
   } else {
     pass.Output.Emit(value.substr(skip));
   }
-  return name + length + 1;
+  return behind;
 }
 
 // Whether b starts a reference.

@@ -257,11 +257,11 @@ int Main(const Settings& settings) {
   CorpusOptions typical;
   typical.Declarations = 1000;
   typical.ScriptBytes = 128 << 20;
-  floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical128m", typical, large, 3));
+  floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical128m", typical, large, 1.6));
   Finish(floors.back().c);
   CorpusOptions plain = typical;
   plain.Kind = ScriptKind::Plain;
-  floors.push_back(AgainstFloor(settings, "plain text, no special byte", "plain128m", plain, large, 1.5));
+  floors.push_back(AgainstFloor(settings, "plain text, no special byte", "plain128m", plain, large, 1.15));
   Finish(floors.back().c);
   CorpusOptions typical8 = typical;
   typical8.ScriptBytes = 8 << 20;
@@ -270,7 +270,7 @@ int Main(const Settings& settings) {
   CorpusOptions typical100k;
   typical100k.Declarations = 100;
   typical100k.ScriptBytes = 100000;
-  floors.push_back(AgainstFloor(settings, "typical, 100 declarations", "typical100k", typical100k, small, 2));
+  floors.push_back(AgainstFloor(settings, "typical, 100 declarations", "typical100k", typical100k, small, 1.4));
   Finish(floors.back().c);
 
   // Per byte: the time above a 1 KiB script with the same declarations.
@@ -302,7 +302,7 @@ int Main(const Settings& settings) {
     const bool same = SameBytes(c.Output(), c.dir / "sed.out");
     const double ratio = stats[1].median / stats[0].median;
     sed_row = "| 100 declarations, " + Size(static_cast<double>(c.script_bytes)) + " script | " + Time(stats[0]) +
-              " | " + Time(stats[1]) + " | " + Format("%.0f", ratio) + " | >= 20 | " + Verdict(ratio >= 20) + " | " +
+              " | " + Time(stats[1]) + " | " + Format("%.0f", ratio) + " | >= 100 | " + Verdict(ratio >= 100) + " | " +
               (same ? "identical" : "DIFFERENT") + " |";
     memory_rows.push_back("| sed corpus | " + MemoryCell(c, stats[0]) + " |");
     Finish(c);
@@ -356,8 +356,8 @@ int Main(const Settings& settings) {
     const double ratio = row.stats[0].median / row.stats[1].median;
     std::cout << "| " << row.label << " | " << Size(static_cast<double>(row.c.script_bytes)) << " | "
               << Time(row.stats[0]) << " | " << Time(row.stats[1]) << " | " << Time(row.stats[2]) << " | "
-              << Format("%.2f", ratio) << " | <= " << Format("%.1f", row.target) << " | "
-              << Verdict(ratio <= row.target) << " |\n";
+              << Format("%.2f", ratio) << " | <= " << Format("%g", row.target) << " | " << Verdict(ratio <= row.target)
+              << " |\n";
   }
   std::cout << "\nAgainst sed -f (one s/// per reference form of each name; outputs compared):\n\n"
             << "| Corpus | Varnel_2B | sed -f | sed / Varnel_2B | Target | Verdict | Outputs |\n"

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "text/win32_wide.h"
+#include "tests/wine/window_text.h"
 
 namespace {
 
-std::string Utf8(std::wstring_view text) { return varnel::Narrow(text, CP_UTF8); }
+using varnel::wine::ClassOf;
+using varnel::wine::Utf8;
 
 // WM_GETTEXT, as GetWindowText does not read another process's controls.
 std::wstring Text(HWND window) {
@@ -38,12 +39,6 @@ std::string FileIcon(const std::wstring& program) {
   }
   FreeLibrary(file);
   return out;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
 }
 
 std::string Describe(HWND form) {

@@ -26,16 +26,17 @@
 #include <string>
 #include <vector>
 
-#include "text/win32_wide.h"
+#include "tests/wine/window_text.h"
 
 namespace {
+
+using varnel::wine::ClassOf;
+using varnel::wine::Utf8;
 
 constexpr wchar_t kCaption[] = L"Varnel 2B  version 1.0";
 constexpr ULONGLONG kPatienceMs = 60000;
 constexpr int kTimedOut = 124;
 constexpr int kUnlikeTheCompilers = 125;
-
-std::string Utf8(std::wstring_view text) { return varnel::Narrow(text, CP_UTF8); }
 
 // Raw bytes, so the pipe of the test receives UTF-8 whatever the console's
 // code page.
@@ -48,12 +49,6 @@ std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
 }
 
 // The text as the terminal shows a message on Linux.

@@ -13,29 +13,30 @@ const std::string kDeclarations =
 const std::string kErm = W(u8"| Ошибка в *.ERM файле |\r\n");
 const std::string kTxt = W(u8"| Ошибка в *.TXT файле |\r\n");
 
-TEST(References, Expand) {
-  ExpectTranslations(kDeclarations, {
-                                        {"$count$", "v010"},
-                                        {"@COUNT@", "010"},
-                                        {"$COUNT[2]$", "v12"},
-                                        {"@COUNT[-10]@", "0"},
-                                        {"$COUNT[0]$", "v010"},
-                                        {"$COUNT[2]xyz$", "v12"},
-                                        {"$COUNT[ 2]$", "v12"},
-                                        {"@COUNT[$A]@", "20"},
-                                        {"@COUNT[0x10]@", "26"},
-                                        {"$MAX[1]$", "y-2147483648"},
-                                        {"@H@", "$1F"},
-                                        {"@H[1]@", "32"},
-                                        {"(greeting)", "hello world"},
-                                        {"`(GREETING) x`", "hello worldx"},
-                                        {"[(EMPTY)]", "[]"},
-                                        {"(REF)", "$COUNT$"},
-                                        {"(A[1])", "bracket"},
-                                        {"$COUNT$$COUNT$", "v010v010"},
-                                        {"a$COUNT$b\r\n", "av010b\r\n"},
-                                    });
-}
+// Each reference and what it becomes.
+const std::vector<ScriptCase> kExpansions = {
+    {"$count$", "v010"},
+    {"@COUNT@", "010"},
+    {"$COUNT[2]$", "v12"},
+    {"@COUNT[-10]@", "0"},
+    {"$COUNT[0]$", "v010"},
+    {"$COUNT[2]xyz$", "v12"},
+    {"$COUNT[ 2]$", "v12"},
+    {"@COUNT[$A]@", "20"},
+    {"@COUNT[0x10]@", "26"},
+    {"$MAX[1]$", "y-2147483648"},
+    {"@H@", "$1F"},
+    {"@H[1]@", "32"},
+    {"(greeting)", "hello world"},
+    {"`(GREETING) x`", "hello worldx"},
+    {"[(EMPTY)]", "[]"},
+    {"(REF)", "$COUNT$"},
+    {"(A[1])", "bracket"},
+    {"$COUNT$$COUNT$", "v010v010"},
+    {"a$COUNT$b\r\n", "av010b\r\n"},
+};
+
+TEST(References, Expand) { ExpectTranslations(kDeclarations, kExpansions); }
 
 TEST(References, EveryMessageInItsOrder) {
   const std::string kBroke = W(u8"Некорректный символ \"Конец строки\"");
@@ -72,23 +73,8 @@ TEST(References, TheUsualShapeInLongTextAsInShort) {
   const std::string kNoBracket = kErm + W(u8"Отсутствует закрывающая скобка индекса переменной!") + LineTail(1);
   const std::string kBroke = kErm + W(u8"Некорректный символ \"Конец строки\" прервал переменную!") + LineTail(1);
   std::vector<ScriptCase> translations, messages;
-  for (const auto& [script, output] : std::vector<ScriptCase>{
-           {"$count$", "v010"},
-           {"@COUNT@", "010"},
-           {"$COUNT[2]$", "v12"},
-           {"@COUNT[-10]@", "0"},
-           {"$COUNT[0]$", "v010"},
-           {"$COUNT[2]xyz$", "v12"},
-           {"$COUNT[ 2]$", "v12"},
-           {"@COUNT[$A]@", "20"},
-           {"$MAX[1]$", "y-2147483648"},
-           {"@H[1]@", "32"},
-           {"(greeting)", "hello world"},
-           {"(A[1])", "bracket"},
-           {"@COUNT[1]@$COUNT$", "11v010"},
-       }) {
-    translations.push_back({script + tail, output + tail});
-  }
+  for (const auto& [script, output] : kExpansions) translations.push_back({script + tail, output + tail});
+  translations.push_back({"@COUNT[1]@$COUNT$" + tail, "11v010" + tail});
   for (const auto& [script, message] : std::vector<ScriptCase>{
            {"$COUNT[1$", kNoBracket},
            {"$COUNT[$A]$", kNoBracket},

@@ -18,33 +18,48 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
                 (bytes == SplatByte('~')) | (bytes == SplatByte(kGrave)));
 }
 
+// Line ends counted per byte lane of the blocks (a match is 0xFF: minus
+// one), with no branch on them; summed into the count at the end of a run
+// and before a lane could overflow.
+class LaneLineCount {
+ public:
+  explicit LaneLineCount(std::int32_t& lines) : lines_(lines) {}
+  [[gnu::always_inline]] void Add(ByteBlock line_ends) {
+    lanes_ -= line_ends;
+    if (++blocks_ == 255) Flush();
+  }
+  [[gnu::always_inline]] void Flush() {
+    lines_ += SumOf(lanes_);
+    lanes_ = ByteBlock{};
+    blocks_ = 0;
+  }
+
+ private:
+  std::int32_t& lines_;
+  ByteBlock lanes_{};
+  int blocks_ = 0;
+};
+
+// Whether b is one of the five special bytes.
+inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave; }
+
 // The end of the run of plain bytes that starts at p: the first special
-// byte. The line ends passed on the way are added to lines: counted per
-// byte lane as the blocks go by (no branch on them), summed at the end and
-// before a lane could overflow.
+// byte. The line ends passed on the way are added to lines.
 [[gnu::always_inline]] inline const char* EndOfPlainRun(const char* p, const char* end, std::int32_t& lines) {
   const ByteBlock lf = SplatByte('\n');
-  ByteBlock line_ends{};
-  int blocks = 0;
+  LaneLineCount line_ends(lines);
   for (; end - p >= 16; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
     if (const std::uint32_t stops = SpecialBytes(bytes); stops != 0) {
-      line_ends -= KeepFirst(bytes == lf, FirstSet(stops));  // only those before the stop
-      lines += SumOf(line_ends);
+      line_ends.Add(KeepFirst(bytes == lf, FirstSet(stops)));  // only those before the stop
+      line_ends.Flush();
       return p + FirstSet(stops);
     }
-    line_ends -= bytes == lf;  // a match is 0xFF: minus one
-    if (++blocks == 255) {
-      lines += SumOf(line_ends);
-      line_ends = ByteBlock{};
-      blocks = 0;
-    }
+    line_ends.Add(bytes == lf);
   }
-  lines += SumOf(line_ends);
-  for (; p != end; ++p) {
-    const char b = *p;
-    if (b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave) break;
-    if (b == '\n') ++lines;
+  line_ends.Flush();
+  for (; p != end && !IsSpecialByte(*p); ++p) {
+    if (*p == '\n') ++lines;
   }
   return p;
 }
@@ -56,15 +71,14 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
 [[gnu::always_inline]] inline const char* CompactRun(const char* p, const char* end, std::int32_t& lines,
                                                      OutputBuffer& output) {
   const ByteBlock lf = SplatByte('\n'), space = SplatByte(' ');
-  ByteBlock line_ends{};
-  int blocks = 0;
+  LaneLineCount line_ends(lines);
   // A piece may start anywhere in the block and is read sixteen bytes long.
   for (; end - p >= 32; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
     const std::uint32_t stops = SpecialBytes(bytes);
     const std::size_t length = FirstSet(stops);  // of the run, in this block
     const ByteBlock is_lf = bytes == lf;
-    line_ends -= KeepFirst(is_lf, length);
+    line_ends.Add(KeepFirst(is_lf, length));
     std::uint32_t drops = BitsOf(is_lf | (bytes == space)) & ((1u << length) - 1);
     char* const to = output.Room(32);
     char* out = to;
@@ -79,19 +93,13 @@ constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
     out += length - from;
     output.Advance(static_cast<std::size_t>(out - to));
     if (stops != 0) {
-      lines += SumOf(line_ends);
+      line_ends.Flush();
       return p + length;
     }
-    if (++blocks == 255) {
-      lines += SumOf(line_ends);
-      line_ends = ByteBlock{};
-      blocks = 0;
-    }
   }
-  lines += SumOf(line_ends);
-  for (; p != end; ++p) {
+  line_ends.Flush();
+  for (; p != end && !IsSpecialByte(*p); ++p) {
     const char b = *p;
-    if (b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave) break;
     if (b == '\n') {
       ++lines;
     } else if (b != ' ') {

@@ -19,12 +19,17 @@ void Start(SourceCursor& cursor, const std::string& bytes) {
   InitCursor(cursor, bytes.data(), static_cast<std::int32_t>(bytes.size()), kLF);
 }
 
-void TranslateCorpus(benchmark::State& bm, ScriptKind kind) {
+// 8 MiB of script of the kind, with 1 000 declarations.
+Corpus PassCorpus(ScriptKind kind) {
   CorpusOptions options;
   options.Kind = kind;
   options.ScriptBytes = 8 << 20;
   options.Declarations = 1000;
-  const Corpus corpus = MakeCorpus(options);
+  return MakeCorpus(options);
+}
+
+void TranslateCorpus(benchmark::State& bm, ScriptKind kind) {
+  const Corpus corpus = PassCorpus(kind);
   RunState state;
   Start(state.Cursor, corpus.Declarations);
   ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
@@ -43,11 +48,7 @@ void TranslateCorpus(benchmark::State& bm, ScriptKind kind) {
 // The reference line: memcpy of the same bytes into a buffer of the same
 // size, what a pass that only copied would cost.
 void CopyCorpus(benchmark::State& bm, ScriptKind kind) {
-  CorpusOptions options;
-  options.Kind = kind;
-  options.ScriptBytes = 8 << 20;
-  options.Declarations = 1000;
-  const Corpus corpus = MakeCorpus(options);
+  const Corpus corpus = PassCorpus(kind);
   std::string copy(corpus.Script.size(), '\0');
   for (auto _ : bm) {
     std::memcpy(copy.data(), corpus.Script.data(), corpus.Script.size());

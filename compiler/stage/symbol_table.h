@@ -34,9 +34,14 @@ namespace varnel {
 // sixteen, the last one padded with zeros; the script pass hashes names it
 // has loaded into vector blocks with the same three steps.
 inline std::uint64_t HashStart(std::size_t length) { return 0x9E3779B97F4A7C15ull ^ length; }
+// Mixes the fold keys of a block's two words into the hash.
+[[gnu::always_inline]] inline std::uint64_t MixBlock(std::uint64_t hash, std::uint64_t low_key,
+                                                     std::uint64_t high_key) {
+  hash = (hash ^ low_key) * 0xBF58476D1CE4E5B9ull;
+  return (hash ^ (hash >> 31) ^ high_key) * 0x94D049BB133111EBull;
+}
 [[gnu::always_inline]] inline std::uint64_t HashBlock(std::uint64_t hash, std::uint64_t low, std::uint64_t high) {
-  hash = (hash ^ FoldKey(low)) * 0xBF58476D1CE4E5B9ull;
-  return (hash ^ (hash >> 31) ^ FoldKey(high)) * 0x94D049BB133111EBull;
+  return MixBlock(hash, FoldKey(low), FoldKey(high));
 }
 inline std::uint64_t HashEnd(std::uint64_t hash) { return hash ^ (hash >> 32); }
 
@@ -59,18 +64,27 @@ inline std::uint64_t FoldedHash(std::string_view name) {
   return HashEnd(hash);
 }
 
+// FoldKey of all sixteen bytes of a block at once, in vector registers.
+[[gnu::always_inline]] inline ByteBlock FoldKeys(ByteBlock bytes) {
+  using SignedBlock = signed char __attribute__((vector_size(16)));
+  // 0x80..0xBF are the signed bytes below -64.
+  const auto middle = reinterpret_cast<ByteBlock>(reinterpret_cast<SignedBlock>(bytes) < -64);
+  return (bytes & static_cast<unsigned char>(0xDF) & ~middle) | (middle & static_cast<unsigned char>(0x80));
+}
+
 // FoldedHash of the name of n bytes, 1 <= n <= 32, whose first sixteen bytes
 // are low and the next sixteen high (bytes behind the name included).
 [[gnu::always_inline]] inline std::uint64_t FoldedHashOfBlocks(std::size_t n, ByteBlock low, ByteBlock high) {
   std::uint64_t hash = HashStart(n);
+  low = FoldKeys(low);
   if (n > 16) {
     const BlockWords first = WordsOf(low);
-    hash = HashBlock(hash, first.Low, first.High);
-    low = high;
+    hash = MixBlock(hash, first.Low, first.High);
+    low = FoldKeys(high);
     n -= 16;
   }
   const BlockWords last = WordsOf(KeepFirst(low, n));
-  return HashEnd(HashBlock(hash, last.Low, last.High));
+  return HashEnd(MixBlock(hash, last.Low, last.High));
 }
 
 // Whether n bytes at a and b are equal; names are short, so mostly two

@@ -1,5 +1,6 @@
 #include "platform/files-posix.h"
 
+#include "platform/background-writer-posix.h"
 #include "platform/mapped-input-posix.h"
 #include "platform/memory.h"
 #include "platform/signals-posix.h"
@@ -15,7 +16,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace varnel {
@@ -240,6 +243,7 @@ class PosixReplacement final : public ReplacementFile {
   // An uncommitted file goes while still open, so still locked: no other
   // run takes it for a leftover meanwhile.
   ~PosixReplacement() override {
+    writer_.reset();
     if (fd_.get() < 0) return;
     const InterruptsHeld held;
     unlink(temp_.c_str());
@@ -251,28 +255,19 @@ class PosixReplacement final : public ReplacementFile {
   PosixReplacement& operator=(const PosixReplacement&) = delete;
 
   void Write(std::string_view bytes) override {
-    while (status_ == WriteStatus::Ok && !bytes.empty()) {
-      // A long piece goes in parts, so the disk can start on each meanwhile.
-      const std::size_t part = std::min(bytes.size(), kStartWritebackEvery);
-      if (!WriteAll(fd_.get(), bytes.substr(0, part))) {
-        status_ = WriteStatus::WriteFailed;
-        return;
-      }
-      bytes.remove_prefix(part);
-      written_ += part;
-#ifdef SYNC_FILE_RANGE_WRITE
-      // Start the disk early on what is written so far, so the pass and the
-      // disk work side by side and the flush at the end has little left.
-      if (written_ - started_ >= kStartWritebackEvery) {
-        sync_file_range(fd_.get(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
-                        SYNC_FILE_RANGE_WRITE);
-        started_ = written_;
-      }
-#endif
+    if (status_ != WriteStatus::Ok) return;
+    // Once the output is long, a thread of its own writes it while the pass
+    // goes on; a short one is not worth the thread.
+    if (writer_ == nullptr && written_ + bytes.size() >= kWriteInBackgroundFrom) StartBackgroundWriter();
+    if (writer_ != nullptr) {
+      writer_->Write(bytes);
+    } else if (!WriteParts(bytes)) {
+      status_ = WriteStatus::WriteFailed;
     }
   }
 
   WriteStatus Commit() override {
+    if (writer_ != nullptr && !writer_->Finish()) status_ = WriteStatus::WriteFailed;
     if (status_ == WriteStatus::Ok && (fchmod(fd_.get(), OutputMode(path_)) != 0 || fsync(fd_.get()) != 0)) {
       status_ = WriteStatus::WriteFailed;
     }
@@ -294,14 +289,47 @@ class PosixReplacement final : public ReplacementFile {
 
  private:
   static constexpr std::size_t kStartWritebackEvery = std::size_t{8} << 20;
+  static constexpr std::size_t kWriteInBackgroundFrom = std::size_t{2} << 20;
+
+  void StartBackgroundWriter() {
+    try {
+      writer_ = std::make_unique<BackgroundWriter>([this](std::string_view part) { return WriteParts(part); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the caller writes, as for a short output.
+    } catch (const std::bad_alloc&) {
+      // No room for the slots: the same.
+    }
+  }
+
+  // Writes on, whichever thread writes; false on a failure.
+  bool WriteParts(std::string_view bytes) {
+    while (!bytes.empty()) {
+      // A long piece goes in parts, so the disk can start on each meanwhile.
+      const std::size_t part = std::min(bytes.size(), kStartWritebackEvery);
+      if (!WriteAll(fd_.get(), bytes.substr(0, part))) return false;
+      bytes.remove_prefix(part);
+      written_ += part;
+#ifdef SYNC_FILE_RANGE_WRITE
+      // Start the disk early on what is written so far, so the pass and the
+      // disk work side by side and the flush at the end has little left.
+      if (written_ - started_ >= kStartWritebackEvery) {
+        sync_file_range(fd_.get(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                        SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+      }
+#endif
+    }
+    return true;
+  }
 
   std::string path_;
   std::string dir_;
   std::string temp_;  // read by the interrupt handler while registered
   FileDescriptor fd_;
   WriteStatus status_ = WriteStatus::Ok;
-  std::size_t written_ = 0;
+  std::size_t written_ = 0;  // by the writer thread once there is one
   [[maybe_unused]] std::size_t started_ = 0;
+  std::unique_ptr<BackgroundWriter> writer_;
 };
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "platform/mapped-input-posix.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -245,6 +248,55 @@ TEST(PosixBeginReplacement, StreamsPiecesAndDropsAnUncommittedFile) {
   EXPECT_EQ(WriteStatus::Ok, file->Commit());
   EXPECT_EQ("new pieces", folder.Read("quest.erm"));
   EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
+}
+
+// A long output is written by a thread of its own: pieces of every size reach
+// the file whole and in order, and a file dropped uncommitted leaves nothing.
+TEST(PosixBeginReplacement, ALongOutputComesWholeAndInOrder) {
+  Folder folder;
+  folder.Write("quest.erm", "old");
+  std::string text;
+  for (int line = 0; text.size() < (std::size_t{9} << 20); ++line) text += "!!VR" + std::to_string(line) + ":S1;\n";
+  // Across the slots' edges: one byte, odd lengths, exactly a mebibyte, more than one.
+  const std::size_t sizes[] = {1, 300001, std::size_t{1} << 20, 77, (std::size_t{3} << 20) + 5};
+  const auto write_all = [&](ReplacementFile& file) {
+    for (std::size_t at = 0, i = 0; at < text.size(); ++i) {
+      const std::size_t n = std::min(sizes[i % std::size(sizes)], text.size() - at);
+      file.Write(std::string_view(text).substr(at, n));
+      at += n;
+    }
+  };
+  write_all(*PosixBeginReplacement("../quest.erm"));
+  EXPECT_EQ("old", folder.Read("quest.erm"));
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
+  const auto file = PosixBeginReplacement("../quest.erm");
+  write_all(*file);
+  ASSERT_EQ(WriteStatus::Ok, file->Commit());
+  EXPECT_TRUE(folder.Read("quest.erm") == text);
+  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
+}
+
+// A write that fails on the writer thread (here: over the file size limit)
+// fails the commit, and the old output stays. Checked in a child process,
+// which alone has the limit.
+TEST(PosixBeginReplacement, AWriteFailingOnTheWriterThreadFailsTheCommit) {
+  Folder folder;
+  folder.Write("quest.erm", "old");
+  const auto write_over_the_limit = [&] {
+    const rlimit limit{std::size_t{3} << 20, std::size_t{3} << 20};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(10);
+    {
+      const auto file = PosixBeginReplacement("../quest.erm");
+      const std::string piece(std::size_t{256} << 10, 'c');
+      for (int i = 0; i < 32; ++i) file->Write(piece);
+      if (file->Commit() != WriteStatus::WriteFailed) std::_Exit(1);
+    }
+    if (folder.Read("quest.erm") != "old") std::_Exit(2);
+    if (folder.List() != std::vector<std::string>{"quest.erm", "src"}) std::_Exit(3);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(write_over_the_limit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

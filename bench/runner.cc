@@ -90,6 +90,10 @@ Sample RunOnce(const Settings& settings, const Command& command) {
   posix_spawn_file_actions_addchdir_np(&actions, command.cwd.c_str());
   const std::string out = command.stdout_path.empty() ? "/dev/null" : command.stdout_path.string();
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Each command starts with nothing of another waiting for the disk: cat
+  // leaves its copy to the flusher, which would slow the flush of whatever
+  // ran next.
+  sync();
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) Fail("cannot start " + args[0]);
@@ -298,11 +302,14 @@ int Main(const Settings& settings) {
     simple.ScriptBytes = 1 << 20;
     const Case c = MakeCase(settings, "sed1m", simple);
     std::cerr << "  measuring sed1m\n";
-    const std::vector<Stats> stats = Measure(settings, {c.Compiler(settings), c.Sed()}, small);
+    const std::vector<Stats> stats = Measure(settings, {c.Compiler(settings), c.Sed(), c.Dd()}, small);
     const bool same = SameBytes(c.Output(), c.dir / "sed.out");
     const double ratio = stats[1].median / stats[0].median;
+    // What any program that leaves its output on disk could reach at best.
+    const double floor_ratio = stats[1].median / stats[2].median;
     sed_row = "| 100 declarations, " + Size(static_cast<double>(c.script_bytes)) + " script | " + Time(stats[0]) +
-              " | " + Time(stats[1]) + " | " + Format("%.0f", ratio) + " | >= 100 | " + Verdict(ratio >= 100) + " | " +
+              " | " + Time(stats[1]) + " | " + Time(stats[2]) + " | " + Format("%.0f", ratio) + " | " +
+              Format("%.0f", floor_ratio) + " | >= 100 | " + Verdict(ratio >= 100) + " | " +
               (same ? "identical" : "DIFFERENT") + " |";
     memory_rows.push_back("| sed corpus | " + MemoryCell(c, stats[0]) + " |");
     Finish(c);
@@ -359,9 +366,10 @@ int Main(const Settings& settings) {
               << Format("%.2f", ratio) << " | <= " << Format("%g", row.target) << " | " << Verdict(ratio <= row.target)
               << " |\n";
   }
-  std::cout << "\nAgainst sed -f (one s/// per reference form of each name; outputs compared):\n\n"
-            << "| Corpus | Varnel_2B | sed -f | sed / Varnel_2B | Target | Verdict | Outputs |\n"
-            << "|---|---|---|---|---|---|---|\n"
+  std::cout << "\nAgainst sed -f (one s/// per reference form of each name; outputs compared; the dd floor on the "
+               "same script shows what a durable write allows at best):\n\n"
+            << "| Corpus | Varnel_2B | sed -f | dd floor | sed / Varnel_2B | sed / dd | Target | Verdict | Outputs |\n"
+            << "|---|---|---|---|---|---|---|---|---|\n"
             << sed_row << "\n";
   std::cout << "\nGrowth (time above a small run of the same kind, per unit):\n\n"
             << "| Growing | Small | Large | Per unit, small | Per unit, large | Ratio | Target | Verdict |\n"

@@ -37,6 +37,22 @@ std::optional<varnel::Json> Parsed(std::string_view body) {
 void CheckLiftedTexts(std::string_view body, std::optional<varnel::Json> whole) {
   using namespace varnel;
   std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+  // The same body arriving in parts is read the same.
+  DocumentTextLifter lifter;
+  const std::size_t step = 1 + body.size() % 13 + body.size() / 5;
+  for (std::size_t arrived = 0; arrived < body.size(); arrived += step)
+    lifter.Advance(body.substr(0, arrived), body.size());
+  const std::optional<LiftedBody> in_parts = lifter.Finish(body);
+  fuzz::Require(lifted.has_value() == in_parts.has_value(), "a body in parts is refused as a whole one");
+  if (lifted) {
+    fuzz::Require(lifted->Rest == in_parts->Rest && lifted->Texts.size() == in_parts->Texts.size(),
+                  "a body in parts has the same rest");
+    for (std::size_t i = 0; i < lifted->Texts.size(); ++i) {
+      fuzz::Require(lifted->Texts[i].Bytes == in_parts->Texts[i].Bytes &&
+                        lifted->Texts[i].Foreign.size() == in_parts->Texts[i].Foreign.size(),
+                    "a body in parts has the same texts");
+    }
+  }
   std::optional<Json> rest = lifted ? Parsed(lifted->Rest) : std::nullopt;
   fuzz::Require(whole.has_value() == rest.has_value(), "the rest is JSON exactly when the body is");
   if (!whole) return;

@@ -3,6 +3,15 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+// The shuffle of SSSE3, used behind a check of the processor.
+#include <tmmintrin.h>
+#define VARNEL_WIDE_TEXT_DECODE 1
+#endif
+
 #include "server/large_buffer.h"
 #include "text/utf8.h"
 
@@ -53,156 +62,338 @@ constexpr auto kPlain = [] {
   return plain;
 }();
 
-// Decodes the JSON string that opens at in[i] and closes at in[end - 1],
-// calling put with each code point and put_run with each run of plain
-// bytes; false where a JSON parser refuses it. Raw bytes that are not UTF-8
-// are read leniently, as the body's replacement would read them.
-template <typename Put, typename PutRun>
-bool DecodeString(std::string_view in, std::size_t i, std::size_t end, Put put, PutRun put_run) {
-  ++i;
-  --end;
-  const std::string_view content = in.substr(0, end);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
-  while (i < end) {
-    const unsigned char c = bytes[i];
-    if (kPlain[c]) {
-      std::size_t run = i + 1;
-      while (run < end && kPlain[bytes[run]]) ++run;
-      put_run(in.substr(i, run - i));
-      i = run;
-    } else if (c >= 0x80) {
-      // Two-byte sequences (Cyrillic) are the common case.
-      if (c >= 0xC2 && c <= 0xDF && i + 1 < end && (bytes[i + 1] & 0xC0) == 0x80) {
-        put(static_cast<char32_t>(((c & 0x1F) << 6) | (bytes[i + 1] & 0x3F)));
-        i += 2;
-      } else {
-        put(DecodeUtf8Lenient(content, i));
-      }
-    } else if (c < 0x20) {
-      return false;  // a control character must be escaped
-    } else {
-      // The backslash.
-      if (i + 1 >= end) return false;
-      char32_t code = 0;
-      switch (in[i + 1]) {
-        case '"': code = '"'; break;
-        case '\\': code = '\\'; break;
-        case '/': code = '/'; break;
-        case 'b': code = '\b'; break;
-        case 'f': code = '\f'; break;
-        case 'n': code = '\n'; break;
-        case 'r': code = '\r'; break;
-        case 't': code = '\t'; break;
-        case 'u': {
-          const int unit = Escaped16(content, i);
-          if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
-          if (unit >= 0xD800 && unit <= 0xDBFF) {
-            const int low = Escaped16(content, i + 6);
-            if (low < 0xDC00 || low > 0xDFFF) return false;
-            code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-            i += 6;
-          } else {
-            code = static_cast<char32_t>(unit);
-          }
-          i += 4;
-          break;
-        }
-        default: return false;
-      }
+#ifdef __SSE2__
+// The bits of the bytes in a block that do not stand for themselves: a
+// signed comparison takes the bytes from 0x80 up with the controls.
+int SpecialBits(const unsigned char* at) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i special =
+      _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x20)),
+                   _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
+  return _mm_movemask_epi8(special);
+}
+#endif
+
+// The end of the run of plain bytes that starts at bytes[i], before end.
+std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t end) {
+#ifdef __SSE2__
+  for (; i + 16 <= end; i += 16) {
+    const int mask = SpecialBits(bytes + i);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < end && kPlain[bytes[i]]) ++i;
+  return i;
+}
+
+// Decodes the character at in[i], which is not a plain byte, into code and
+// moves i behind it; false where a JSON parser refuses it. in ends where the
+// string's content does. Raw bytes that are not UTF-8 are read leniently, as
+// the body's replacement would read them.
+bool DecodeSpecial(std::string_view in, std::size_t& i, char32_t& code) {
+  const auto c = static_cast<unsigned char>(in[i]);
+  if (c >= 0x80) {
+    // Two-byte sequences (Cyrillic) are the common case.
+    if (c >= 0xC2 && c <= 0xDF && i + 1 < in.size() && (static_cast<unsigned char>(in[i + 1]) & 0xC0) == 0x80) {
+      code = static_cast<char32_t>(((c & 0x1F) << 6) | (static_cast<unsigned char>(in[i + 1]) & 0x3F));
       i += 2;
-      put(code);
+    } else {
+      code = DecodeUtf8Lenient(in, i);
     }
+    return true;
+  }
+  if (c < 0x20) return false;  // a control character must be escaped
+  // The backslash.
+  if (i + 1 >= in.size()) return false;
+  switch (in[i + 1]) {
+    case '"': code = '"'; break;
+    case '\\': code = '\\'; break;
+    case '/': code = '/'; break;
+    case 'b': code = '\b'; break;
+    case 'f': code = '\f'; break;
+    case 'n': code = '\n'; break;
+    case 'r': code = '\r'; break;
+    case 't': code = '\t'; break;
+    case 'u': {
+      const int unit = Escaped16(in, i);
+      if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const int low = Escaped16(in, i + 6);
+        if (low < 0xDC00 || low > 0xDFFF) return false;
+        code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+        i += 6;
+      } else {
+        code = static_cast<char32_t>(unit);
+      }
+      i += 4;
+      break;
+    }
+    default: return false;
+  }
+  i += 2;
+  return true;
+}
+
+// Decodes a member's name, the JSON string that opens at in[i] and closes
+// at in[end - 1], into UTF-8; false where a JSON parser refuses it.
+bool DecodeKey(std::string_view in, std::size_t i, std::size_t end, std::string& key) {
+  const std::string_view content = in.substr(0, end - 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
+  for (++i; i < content.size();) {
+    if (kPlain[bytes[i]]) {
+      const std::size_t run = PlainRunEnd(bytes, i + 1, content.size());
+      key.append(content.substr(i, run - i));
+      i = run;
+      continue;
+    }
+    char32_t code = 0;
+    if (!DecodeSpecial(content, i, code)) return false;
+    AppendUtf8(key, code);
   }
   return true;
 }
 
-// A text decoded into a buffer made once: it is never longer than its JSON
-// form.
-bool DecodeText(std::string_view in, std::size_t i, std::size_t end, Cp1251Text& text) {
-  ReserveLarge(text.Bytes, end - i);
-  return DecodeString(
-      in, i, end,
-      [&](char32_t code) {
-        const unsigned char byte = code < 0x80              ? static_cast<unsigned char>(code)
-                                   : code <= kHighestCp1251 ? kCp1251ByteOf[code]
-                                                            : 0;
-        if (byte == 0 && code != 0) {
-          text.Foreign.push_back({static_cast<std::int32_t>(text.Bytes.size()), code});
-          text.Bytes.push_back(kForeignByte);
-        } else {
-          text.Bytes.push_back(static_cast<char>(byte));
-        }
-      },
-      [&](std::string_view run) { text.Bytes.append(run); });
+// Decodes the character at content[i], which is not a plain byte, to out
+// and moves i behind it; false where a JSON parser refuses it.
+bool DecodeOneCharacter(std::string_view content, std::size_t& i, char*& out, const char* begin, Cp1251Text& text) {
+  char32_t code = 0;
+  if (!DecodeSpecial(content, i, code)) return false;
+  const unsigned char byte = code < 0x80              ? static_cast<unsigned char>(code)
+                             : code <= kHighestCp1251 ? kCp1251ByteOf[code]
+                                                      : 0;
+  if (byte == 0 && code != 0) {
+    text.Foreign.push_back({static_cast<std::int32_t>(out - begin), code});
+    *out++ = kForeignByte;
+  } else {
+    *out++ = static_cast<char>(byte);
+  }
+  return true;
 }
 
-// The member or element being read at one level of nesting.
-struct Level {
-  bool object = false;
-  bool wants_key = false;
-  std::string key;  // the member's name, decoded
+// How far the decoding of a text got.
+enum class TextStep {
+  Done,          // behind its closing quote
+  NeedMore,      // at the end of what has arrived
+  Unterminated,  // the whole body ended inside it
+  Invalid,       // not a JSON string
 };
 
-bool IsLiftedPlace(const std::vector<Level>& levels) {
+// A text's decoding, from body[i] on, into out. Until the whole body is
+// there (whole), it stops sixteen bytes short of what has arrived: no
+// character or escape is longer, so none is cut.
+TextStep DecodeTextBaseline(std::string_view body, bool whole, std::size_t& i, char*& out, const char* begin,
+                            Cp1251Text& text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+  for (;;) {
+    if (i >= body.size()) return whole ? TextStep::Unterminated : TextStep::NeedMore;
+    if (kPlain[bytes[i]]) {
+      const std::size_t run = PlainRunEnd(bytes, i + 1, body.size());
+      std::memcpy(out, bytes + i, run - i);
+      out += run - i;
+      i = run;
+      continue;
+    }
+    if (!whole && i + 16 > body.size()) return TextStep::NeedMore;
+    if (bytes[i] == '"') {
+      ++i;
+      return TextStep::Done;
+    }
+    if (!DecodeOneCharacter(body, i, out, begin, text)) return TextStep::Invalid;
+  }
+}
+
+#ifdef VARNEL_WIDE_TEXT_DECODE
+#define VARNEL_WIDE __attribute__((target("ssse3,popcnt")))
+
+// For each set of kept bytes among eight, the shuffle that packs them to
+// the front.
+alignas(16) constexpr auto kPackEight = [] {
+  std::array<std::array<unsigned char, 16>, 256> table{};
+  for (unsigned keep = 0; keep < 256; ++keep) {
+    unsigned to = 0;
+    for (unsigned from = 0; from < 8; ++from) {
+      if ((keep >> from & 1) != 0) table[keep][to++] = static_cast<unsigned char>(from);
+    }
+    while (to < 16) table[keep][to++] = 0x80;
+  }
+  return table;
+}();
+
+// Decodes the start of the sixteen bytes at in to out: plain ASCII bytes
+// stay, the letters А to я (D0 90 to D1 8F) become C0 to FF. Returns how
+// many bytes of in were taken, up to the first other byte and never half a
+// letter; fewer bytes are written, but the sixteen at out may be touched.
+VARNEL_WIDE inline std::size_t DecodeBlock(const unsigned char* in, char*& out) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i ascii = _mm_andnot_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+      _mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)));
+  const auto ascii_bits = static_cast<unsigned>(_mm_movemask_epi8(ascii));
+  if (ascii_bits == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    out += 16;
+    return 16;
+  }
+  // Each byte's predecessor; a block never starts behind a lead.
+  const __m128i before = _mm_slli_si128(block, 1);
+  // Unsigned ranges as signed ones: 90-BF after D0, 80-8F after D1.
+  const __m128i high = _mm_xor_si128(block, _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i second_d0 = _mm_and_si128(
+      _mm_cmpeq_epi8(before, _mm_set1_epi8(static_cast<char>(0xD0))),
+      _mm_and_si128(_mm_cmpgt_epi8(high, _mm_set1_epi8(0x0F)), _mm_cmplt_epi8(high, _mm_set1_epi8(0x40))));
+  const __m128i second_d1 =
+      _mm_and_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(static_cast<char>(0xD1))),
+                    _mm_and_si128(_mm_cmpgt_epi8(high, _mm_set1_epi8(-1)), _mm_cmplt_epi8(high, _mm_set1_epi8(0x10))));
+  const auto second_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(second_d0, second_d1)));
+  // A lead is taken with the second half behind it.
+  const unsigned taken = static_cast<unsigned>(__builtin_ctz(~(ascii_bits | second_bits | second_bits >> 1)));
+  const unsigned keep = (ascii_bits | second_bits) & ((1u << taken) - 1);
+  const __m128i bytes = _mm_add_epi8(block, _mm_or_si128(_mm_and_si128(second_d0, _mm_set1_epi8(0x30)),
+                                                         _mm_and_si128(second_d1, _mm_set1_epi8(0x70))));
+  const unsigned low = keep & 0xFF;
+  const unsigned high_keep = keep >> 8;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPackEight[low].data()))));
+  out += __builtin_popcount(low);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(_mm_srli_si128(bytes, 8),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(kPackEight[high_keep].data()))));
+  out += __builtin_popcount(high_keep);
+  return taken;
+}
+
+// DecodeTextBaseline, sixteen bytes at a time.
+VARNEL_WIDE TextStep DecodeTextWide(std::string_view body, bool whole, std::size_t& i, char*& out, const char* begin,
+                                    Cp1251Text& text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+  for (;;) {
+    if (i + 16 <= body.size()) {
+      const std::size_t taken = DecodeBlock(bytes + i, out);
+      i += taken;
+      if (taken != 0) continue;
+    } else if (!whole) {
+      return TextStep::NeedMore;
+    } else if (i >= body.size()) {
+      return TextStep::Unterminated;
+    } else if (kPlain[bytes[i]]) {
+      *out++ = static_cast<char>(bytes[i++]);
+      continue;
+    }
+    if (bytes[i] == '"') {
+      ++i;
+      return TextStep::Done;
+    }
+    if (!DecodeOneCharacter(body, i, out, begin, text)) return TextStep::Invalid;
+  }
+}
+#endif
+
+}  // namespace
+
+bool DocumentTextLifter::AtLiftedPlace() const {
   const auto member = [&](std::size_t at, std::string_view key) {
-    return levels[at].object && !levels[at].wants_key && levels[at].key == key;
+    return levels_[at].object && !levels_[at].wants_key && levels_[at].key == key;
   };
-  if (levels.size() == 3) return member(0, "params") && member(1, "textDocument") && member(2, "text");
-  if (levels.size() == 4) {
-    return member(0, "params") && member(1, "contentChanges") && !levels[2].object && member(3, "text");
+  if (levels_.size() == 3) return member(0, "params") && member(1, "textDocument") && member(2, "text");
+  if (levels_.size() == 4) {
+    return member(0, "params") && member(1, "contentChanges") && !levels_[2].object && member(3, "text");
   }
   return false;
 }
 
-}  // namespace
-
-std::optional<LiftedBody> LiftDocumentTexts(std::string_view body) {
-  LiftedBody lifted;
-  std::vector<Level> levels;
-  std::size_t copied = 0;  // body[0, copied) is in Rest
-  std::size_t i = 0;
-  while (i < body.size()) {
+// Reads body from where the last call stopped. Until the whole body is
+// there, it stops where what has arrived is not enough to go on; false when
+// a text is not a JSON string.
+bool DocumentTextLifter::Read(std::string_view body, bool whole) {
+  while (at_ < body.size()) {
+    if (in_text_) {
+      char* const begin = text_.Bytes.data();
+      char* out = begin + written_;
+#ifdef VARNEL_WIDE_TEXT_DECODE
+      // A script is mostly ASCII and Cyrillic letters; the shuffle that
+      // packs them needs SSSE3, which not every x86-64 has.
+      const TextStep step = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")
+                                ? DecodeTextWide(body, whole, at_, out, begin, text_)
+                                : DecodeTextBaseline(body, whole, at_, out, begin, text_);
+#else
+      const TextStep step = DecodeTextBaseline(body, whole, at_, out, begin, text_);
+#endif
+      written_ = static_cast<std::size_t>(out - begin);
+      if (step == TextStep::NeedMore) return true;
+      if (step == TextStep::Invalid) return false;
+      if (step == TextStep::Unterminated) break;  // the parser of Rest refuses it
+      in_text_ = false;
+      text_.Bytes.resize(written_);
+      lifted_.Rest.append(body.substr(copied_, text_start_ - copied_));
+      lifted_.Rest += '"';
+      lifted_.Rest += std::to_string(lifted_.Texts.size());
+      lifted_.Rest += '"';
+      copied_ = at_;
+      lifted_.Texts.push_back(std::move(text_));
+      text_ = {};
+      continue;
+    }
     // Only strings and brackets matter; what else is not JSON the parser of
     // Rest refuses, as it would have refused the body.
-    const char* found = static_cast<const char*>(std::memchr(body.data() + i, '"', body.size() - i));
+    const char* found = static_cast<const char*>(std::memchr(body.data() + at_, '"', body.size() - at_));
     const std::size_t next_quote = found ? static_cast<std::size_t>(found - body.data()) : body.size();
-    for (; i < next_quote; ++i) {
-      switch (body[i]) {
-        case '{': levels.push_back({true, true, {}}); break;
-        case '[': levels.push_back({}); break;
+    for (; at_ < next_quote; ++at_) {
+      switch (body[at_]) {
+        case '{': levels_.push_back({true, true, {}}); break;
+        case '[': levels_.push_back({}); break;
         case '}':
         case ']':
-          if (!levels.empty()) levels.pop_back();
+          if (!levels_.empty()) levels_.pop_back();
           break;
         case ',':
-          if (!levels.empty() && levels.back().object) levels.back().wants_key = true;
+          if (!levels_.empty() && levels_.back().object) levels_.back().wants_key = true;
           break;
         default: break;
       }
     }
-    if (i == body.size()) break;
-    const std::size_t end = StringEnd(body, i);
-    if (end == std::string_view::npos) break;  // the parser of Rest refuses it
-    if (!levels.empty() && levels.back().object && levels.back().wants_key) {
-      std::string key;
-      const bool valid = DecodeString(
-          body, i, end, [&](char32_t code) { AppendUtf8(key, code); }, [&](std::string_view run) { key.append(run); });
-      levels.back().key = valid ? std::move(key) : std::string();
-      levels.back().wants_key = false;
-    } else if (IsLiftedPlace(levels)) {
-      Cp1251Text text;
-      if (!DecodeText(body, i, end, text)) return std::nullopt;
-      lifted.Rest.append(body.substr(copied, i - copied));
-      lifted.Rest += '"';
-      lifted.Rest += std::to_string(lifted.Texts.size());
-      lifted.Rest += '"';
-      copied = end;
-      lifted.Texts.push_back(std::move(text));
+    if (at_ == body.size()) break;
+    if (AtLiftedPlace()) {
+      // The text never decodes longer than its JSON form.
+      in_text_ = true;
+      text_start_ = at_++;
+      ReserveLarge(text_.Bytes, length_ - at_);
+      text_.Bytes.resize(length_ - at_);
+      written_ = 0;
+      continue;
     }
-    i = end;
+    const std::size_t end = StringEnd(body, at_);
+    if (end == std::string_view::npos) {
+      if (!whole) return true;
+      break;  // the parser of Rest refuses it
+    }
+    if (!levels_.empty() && levels_.back().object && levels_.back().wants_key) {
+      std::string key;
+      levels_.back().key = DecodeKey(body, at_, end, key) ? std::move(key) : std::string();
+      levels_.back().wants_key = false;
+    }
+    at_ = end;
   }
-  lifted.Rest.append(body.substr(copied));
+  return true;
+}
+
+void DocumentTextLifter::Advance(std::string_view arrived, std::size_t length) {
+  if (invalid_ || arrived.size() >= length || (length_ != 0 && length_ != length)) return;
+  length_ = length;
+  invalid_ = !Read(arrived, false);
+}
+
+std::optional<LiftedBody> DocumentTextLifter::Finish(std::string_view body) {
+  if (length_ != body.size()) *this = DocumentTextLifter();
+  length_ = body.size();
+  std::optional<LiftedBody> lifted;
+  if (!invalid_ && Read(body, true)) {
+    lifted_.Rest.append(body.substr(copied_));
+    lifted = std::move(lifted_);
+  }
+  *this = DocumentTextLifter();
   return lifted;
 }
+
+std::optional<LiftedBody> LiftDocumentTexts(std::string_view body) { return DocumentTextLifter().Finish(body); }
 
 }  // namespace varnel

@@ -26,4 +26,40 @@ struct LiftedBody {
 // surrogate, a raw control character): the body is then not JSON either.
 std::optional<LiftedBody> LiftDocumentTexts(std::string_view body);
 
+// LiftDocumentTexts for a body that arrives in parts: a large text is
+// decoded while the rest of it is still on its way.
+class DocumentTextLifter {
+ public:
+  // What has arrived of a body of length bytes; it may be called again as
+  // more of the same body arrives.
+  void Advance(std::string_view arrived, std::size_t length);
+  // The whole body, which goes on from what Advance saw when it has its
+  // length (a body of another length is read afresh). The lifter is then
+  // ready for the next body.
+  std::optional<LiftedBody> Finish(std::string_view body);
+
+ private:
+  // The member or element being read at one level of nesting.
+  struct Level {
+    bool object = false;
+    bool wants_key = false;
+    std::string key;  // the member's name, decoded
+  };
+
+  bool Read(std::string_view body, bool whole);
+  bool AtLiftedPlace() const;
+
+  LiftedBody lifted_;
+  std::vector<Level> levels_;
+  std::size_t copied_ = 0;  // body[0, copied_) is in Rest
+  std::size_t at_ = 0;      // what comes before is read
+  std::size_t length_ = 0;  // of the body being read
+  bool invalid_ = false;
+  // The text being decoded: where it opens, and its bytes so far.
+  bool in_text_ = false;
+  std::size_t text_start_ = 0;
+  Cp1251Text text_;
+  std::size_t written_ = 0;
+};
+
 }  // namespace varnel

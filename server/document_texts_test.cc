@@ -70,6 +70,87 @@ TEST(LiftDocumentTexts, DecodesJsonStringsAsTheParserDoes) {
   }
 }
 
+// Converted as the parser's string would be, with the rest intact.
+void ExpectLiftedAsParsed(const std::string& body, const std::string& label) {
+  const std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+  ASSERT_TRUE(lifted) << label;
+  ASSERT_EQ(1u, lifted->Texts.size()) << label;
+  const std::optional<Json> whole = Parsed(body);
+  ASSERT_TRUE(whole) << label;
+  const Cp1251Text expected =
+      EditorTextToCp1251((*whole)["params"]["textDocument"]["text"].get_ref<const std::string&>());
+  EXPECT_EQ(expected.Bytes, lifted->Texts[0].Bytes) << label;
+  ASSERT_EQ(expected.Foreign.size(), lifted->Texts[0].Foreign.size()) << label;
+  for (std::size_t i = 0; i < expected.Foreign.size(); ++i) {
+    EXPECT_EQ(expected.Foreign[i].Offset, lifted->Texts[0].Foreign[i].Offset) << label;
+    EXPECT_EQ(expected.Foreign[i].Code, lifted->Texts[0].Foreign[i].Code) << label;
+  }
+}
+
+TEST(LiftDocumentTexts, DecodesLongTextsAtEveryPlaceOfABlock) {
+  // Long texts go sixteen bytes at a time: every piece is tried at every
+  // offset of a block, and against the end of the text.
+  const std::string_view pieces[] = {
+      "\xD0\x90\xD0\xAF\xD0\xB0\xD1\x8F",  // А Я а я: the letters in one step
+      "\xD0\x81\xD1\x91\xD0\x82\xD1\x96",  // Ё ё Ђ і: Cyrillic the code page holds elsewhere
+      "\xD1\xA0\xD0\x8F\xD1\x9F",          // Ѡ (foreign), Џ, џ
+      "\xD0",                              // a lead without its second half
+      "\xD0"
+      "A",
+      "\xD1\xC0",
+      R"(\n\r\"\\\u0416)",
+      "\xF0\x9F\x98\x80",  // 😀
+      "\x7F~ ",
+  };
+  for (const std::string_view piece : pieces) {
+    for (std::size_t before = 0; before < 40; ++before) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{17}}) {
+        const std::string text = std::string(before, 'a') + "\xD0\xB6" + std::string(piece) + std::string(after, 'b');
+        ExpectLiftedAsParsed(DidOpen(text), std::string(piece) + " after " + std::to_string(before));
+      }
+    }
+  }
+}
+
+// Two lifts of one body give the same.
+void ExpectSameLift(const std::optional<LiftedBody>& expected, const std::optional<LiftedBody>& got,
+                    const std::string& label) {
+  ASSERT_EQ(expected.has_value(), got.has_value()) << label;
+  if (!expected) return;
+  EXPECT_EQ(expected->Rest, got->Rest) << label;
+  ASSERT_EQ(expected->Texts.size(), got->Texts.size()) << label;
+  for (std::size_t i = 0; i < expected->Texts.size(); ++i) {
+    EXPECT_EQ(expected->Texts[i].Bytes, got->Texts[i].Bytes) << label;
+    EXPECT_EQ(expected->Texts[i].Foreign.size(), got->Texts[i].Foreign.size()) << label;
+  }
+}
+
+TEST(DocumentTextLifter, ReadsABodyArrivingInPartsAsAWholeOne) {
+  std::string long_text;
+  for (int i = 0; i < 20; ++i) long_text += "!!VR$GOLD$:S1; \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\\r\\n";
+  const std::string bodies[] = {
+      DidOpen(long_text),
+      DidOpen(long_text + R"(\ud83d\ude00)" + long_text),
+      DidOpen(long_text + R"(\ud83d)" + long_text),  // refused in the middle
+      DidOpen(long_text + "\x01"),                   // refused at the end
+      DidOpen(long_text).substr(0, 200),             // cut inside the text
+      R"({"params":{"contentChanges":[{"range":{},"text":")" + long_text + R"("},{"text":"b"}],"x":"}{\""}})",
+      R"({"params":{"textDocument":{"t\u0065xt":")" + long_text + R"(","text":"b"}}})",
+  };
+  for (const std::string& body : bodies) {
+    const std::optional<LiftedBody> whole = LiftDocumentTexts(body);
+    for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{100}}) {
+      DocumentTextLifter lifter;
+      for (std::size_t arrived = 0; arrived < body.size(); arrived += step) {
+        lifter.Advance(std::string_view(body).substr(0, arrived), body.size());
+      }
+      ExpectSameLift(whole, lifter.Finish(body), body.substr(0, 60) + " by " + std::to_string(step));
+      // The lifter is ready for the next body, of any length.
+      ExpectSameLift(LiftDocumentTexts(bodies[0]), lifter.Finish(bodies[0]), "after " + body.substr(0, 60));
+    }
+  }
+}
+
 TEST(LiftDocumentTexts, RefusesWhatTheParserRefuses) {
   const std::string_view cases[] = {
       R"(\ud83d)", R"(\ud83dx)", R"(\ud83d\u0041)", R"(\ud83d\ud83d)", R"(\ude00)", R"(\x)",

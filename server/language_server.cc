@@ -96,7 +96,7 @@ LanguageServer::LanguageServer(Platform& platform, Sink send, Log log)
 LanguageServer::~LanguageServer() = default;
 
 void LanguageServer::Handle(std::string body) {
-  std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+  std::optional<LiftedBody> lifted = lifter_.Finish(body);
   std::string().swap(body);
   if (!lifted) {
     log_("parse error: a document's text is not a valid JSON string");

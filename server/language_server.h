@@ -13,6 +13,7 @@
 
 #include "analysis/pair_analysis.h"
 #include "platform/platform.h"
+#include "server/document_texts.h"
 #include "server/documents.h"
 #include "server/edge_text.h"
 #include "server/file_uri.h"
@@ -33,6 +34,9 @@ class LanguageServer {
 
   // One message body from the client; responses and notifications go to send.
   void Handle(std::string body);
+  // What has arrived of the next body, length bytes in all, while the rest
+  // of it is on its way: its texts are decoded meanwhile.
+  void Prepare(std::string_view arrived, std::size_t length) { lifter_.Advance(arrived, length); }
 
   bool Exited() const { return exit_code_.has_value(); }
   // At the end of the input without "exit": 0 only after "shutdown".
@@ -86,6 +90,7 @@ class LanguageServer {
   bool shut_down_ = false;
   bool compile_on_save_ = false;
   std::optional<int> exit_code_;
+  DocumentTextLifter lifter_;
   std::vector<Cp1251Text> lifted_;  // the texts of the message in hand
   // Pairs by the script's URI.
   std::map<std::string, std::unique_ptr<PairState>, std::less<>> pairs_;

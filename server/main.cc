@@ -51,7 +51,11 @@ int main(int argc, char** argv) {
         LogLine(error);
         continue;
       }
-      if (!message) break;
+      if (!message) {
+        // A large document is decoded while the rest of it arrives.
+        if (const auto partial = splitter.Partial()) server.Prepare(partial->Arrived, partial->Length);
+        break;
+      }
       server.Handle(std::move(*message));
       if (server.Exited()) break;
     }

@@ -74,8 +74,14 @@ void MessageSplitter::Compact() {
   }
 }
 
+std::optional<MessageSplitter::PartialBody> MessageSplitter::Partial() const {
+  if (body_ == 0) return std::nullopt;
+  return PartialBody{std::string_view(buffer_).substr(body_), body_length_};
+}
+
 std::optional<std::string> MessageSplitter::Next(std::string& error) {
   error.clear();
+  body_ = 0;
   if (resync_) {
     const std::size_t found = buffer_.find("Content-Length:", start_);
     if (found == std::string::npos) {
@@ -124,6 +130,8 @@ std::optional<std::string> MessageSplitter::Next(std::string& error) {
     // Room for the whole message and the read that ends it, at once: a
     // large one grown by doubling would hold its old and new buffer together.
     ReserveLarge(buffer_, start_ + body + length + kReadChunk);
+    body_ = start_ + body;
+    body_length_ = length;
     return std::nullopt;
   }
   if (length > (std::size_t{1} << 16)) {

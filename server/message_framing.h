@@ -14,8 +14,8 @@ namespace varnel {
 // trust would let one header make the server hold any amount of memory.
 inline constexpr std::size_t kMaxMessageBody = std::size_t{64} << 20;
 
-// The most bytes the server reads at once.
-inline constexpr std::size_t kReadChunk = std::size_t{1} << 16;
+// The most bytes the server reads at once: as much as its input pipe holds.
+inline constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 class MessageSplitter {
  public:
@@ -29,6 +29,15 @@ class MessageSplitter {
   // Bytes held that are not yet part of a whole message.
   std::size_t Pending() const { return buffer_.size() - start_; }
 
+  // What has arrived of a body whose header was read, and the body's length,
+  // while the body is not yet whole; the next message Next gives is that
+  // body.
+  struct PartialBody {
+    std::string_view Arrived;
+    std::size_t Length = 0;
+  };
+  std::optional<PartialBody> Partial() const;
+
  private:
   std::optional<std::string> Refuse(std::string& error, std::string text, std::size_t skip_to);
   void Compact();
@@ -36,6 +45,10 @@ class MessageSplitter {
   std::string buffer_;
   std::size_t start_ = 0;  // bytes before it are consumed
   bool resync_ = false;    // after a bad header: skip to the next "Content-Length:"
+  // A body whose header was read, from body_ on, and its length; body_ is 0
+  // when none is waiting.
+  std::size_t body_ = 0;
+  std::size_t body_length_ = 0;
 };
 
 }  // namespace varnel

@@ -53,6 +53,29 @@ TEST(MessageSplitter, CutsMessagesByTheirLength) {
   for (const auto& c : cases) EXPECT_EQ(c.expected, Split(c.pieces)) << c.pieces.front();
 }
 
+TEST(MessageSplitter, ShowsTheBodyOnItsWay) {
+  MessageSplitter splitter;
+  std::string error;
+  splitter.Append("Content-Length: 2\r\n\r\n");
+  EXPECT_FALSE(splitter.Partial());  // Next has not read the header yet
+  splitter.Append("{}Content-Length: 6\r\n\r\nab");
+  EXPECT_EQ("{}", splitter.Next(error).value_or("-"));
+  EXPECT_FALSE(splitter.Next(error));
+  auto partial = splitter.Partial();
+  ASSERT_TRUE(partial);
+  EXPECT_EQ("ab", partial->Arrived);
+  EXPECT_EQ(6u, partial->Length);
+  splitter.Append("cd");
+  EXPECT_FALSE(splitter.Next(error));
+  ASSERT_TRUE(splitter.Partial());
+  EXPECT_EQ("abcd", splitter.Partial()->Arrived);
+  splitter.Append("efContent-Length: x");
+  EXPECT_EQ("abcdef", splitter.Next(error).value_or("-"));
+  EXPECT_FALSE(splitter.Partial());
+  EXPECT_FALSE(splitter.Next(error));
+  EXPECT_FALSE(splitter.Partial());  // a header still unread
+}
+
 TEST(MessageSplitter, RefusesABadHeaderAndResyncs) {
   const struct {
     std::string_view stream;

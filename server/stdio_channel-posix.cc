@@ -1,5 +1,6 @@
 #include "server/stdio_channel.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -9,6 +10,12 @@ namespace varnel {
 void PrepareStdio() {
   // A client that is gone makes a write fail, not the server die.
   std::signal(SIGPIPE, SIG_IGN);
+#ifdef F_SETPIPE_SZ
+  // A large document comes in one message; a pipe of 64 KiB would take it in
+  // hundreds of turns between the client and the server. The size is a
+  // wish: a stdin that is no pipe, or a lower limit, leaves it as it was.
+  fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
+#endif
 }
 
 std::size_t ReadStdin(char* buffer, std::size_t size) {

@@ -11,6 +11,8 @@ namespace {
 constexpr std::string_view kLengthName = "Content-Length";
 // A header block longer than this without its blank line is not a header.
 constexpr std::size_t kMaxHeaderBlock = 8192;
+// A body longer than this is handed over rather than copied.
+constexpr std::size_t kLargeBody = std::size_t{1} << 16;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -75,13 +77,21 @@ void MessageSplitter::Compact() {
 }
 
 std::optional<MessageSplitter::PartialBody> MessageSplitter::Partial() const {
-  if (body_ == 0) return std::nullopt;
-  return PartialBody{std::string_view(buffer_).substr(body_), body_length_};
+  if (waiting_ == 0) return std::nullopt;
+  return PartialBody{buffer_, waiting_};
 }
 
 std::optional<std::string> MessageSplitter::Next(std::string& error) {
   error.clear();
-  body_ = 0;
+  if (waiting_ != 0) {
+    if (buffer_.size() < waiting_) return std::nullopt;
+    // Handed over, not copied; what follows it is.
+    std::string message = std::move(buffer_);
+    buffer_.assign(message, waiting_);
+    message.resize(waiting_);
+    waiting_ = 0;
+    return message;
+  }
   if (resync_) {
     const std::size_t found = buffer_.find("Content-Length:", start_);
     if (found == std::string::npos) {
@@ -129,12 +139,18 @@ std::optional<std::string> MessageSplitter::Next(std::string& error) {
   if (rest.size() - body < length) {
     // Room for the whole message and the read that ends it, at once: a
     // large one grown by doubling would hold its old and new buffer together.
-    ReserveLarge(buffer_, start_ + body + length + kReadChunk);
-    body_ = start_ + body;
-    body_length_ = length;
+    if (length > kLargeBody) {
+      // A large body waits at the front, alone, to be handed over whole.
+      buffer_.erase(0, start_ + body);
+      start_ = 0;
+      waiting_ = length;
+      ReserveLarge(buffer_, length + kReadChunk);
+    } else {
+      ReserveLarge(buffer_, start_ + body + length + kReadChunk);
+    }
     return std::nullopt;
   }
-  if (length > (std::size_t{1} << 16)) {
+  if (length > kLargeBody) {
     // A large message is handed over, not copied; what follows it is.
     const std::size_t end = start_ + body + length;
     std::string message = std::move(buffer_);

@@ -29,9 +29,9 @@ class MessageSplitter {
   // Bytes held that are not yet part of a whole message.
   std::size_t Pending() const { return buffer_.size() - start_; }
 
-  // What has arrived of a body whose header was read, and the body's length,
-  // while the body is not yet whole; the next message Next gives is that
-  // body.
+  // What has arrived of a large body whose header was read, and the body's
+  // length, while the body is not yet whole; the next message Next gives is
+  // that body.
   struct PartialBody {
     std::string_view Arrived;
     std::size_t Length = 0;
@@ -45,10 +45,9 @@ class MessageSplitter {
   std::string buffer_;
   std::size_t start_ = 0;  // bytes before it are consumed
   bool resync_ = false;    // after a bad header: skip to the next "Content-Length:"
-  // A body whose header was read, from body_ on, and its length; body_ is 0
-  // when none is waiting.
-  std::size_t body_ = 0;
-  std::size_t body_length_ = 0;
+  // The length of a large body that waits at the front of the buffer for
+  // the rest of its bytes; 0 when none does.
+  std::size_t waiting_ = 0;
 };
 
 }  // namespace varnel

@@ -53,27 +53,29 @@ TEST(MessageSplitter, CutsMessagesByTheirLength) {
   for (const auto& c : cases) EXPECT_EQ(c.expected, Split(c.pieces)) << c.pieces.front();
 }
 
-TEST(MessageSplitter, ShowsTheBodyOnItsWay) {
+TEST(MessageSplitter, ShowsALargeBodyOnItsWay) {
   MessageSplitter splitter;
   std::string error;
-  splitter.Append("Content-Length: 2\r\n\r\n");
-  EXPECT_FALSE(splitter.Partial());  // Next has not read the header yet
-  splitter.Append("{}Content-Length: 6\r\n\r\nab");
+  const std::string body(100000, 'b');
+  splitter.Append("Content-Length: 2\r\n\r\n{}Content-Length: 5\r\n\r\nab");
   EXPECT_EQ("{}", splitter.Next(error).value_or("-"));
   EXPECT_FALSE(splitter.Next(error));
-  auto partial = splitter.Partial();
-  ASSERT_TRUE(partial);
-  EXPECT_EQ("ab", partial->Arrived);
-  EXPECT_EQ(6u, partial->Length);
-  splitter.Append("cd");
+  EXPECT_FALSE(splitter.Partial());  // a small body is not shown
+  splitter.Append("cdeContent-Length: 100000\r\n\r\n" + body.substr(0, 10));
+  EXPECT_EQ("abcde", splitter.Next(error).value_or("-"));
+  EXPECT_FALSE(splitter.Partial());  // Next has not read the header yet
   EXPECT_FALSE(splitter.Next(error));
   ASSERT_TRUE(splitter.Partial());
-  EXPECT_EQ("abcd", splitter.Partial()->Arrived);
-  splitter.Append("efContent-Length: x");
-  EXPECT_EQ("abcdef", splitter.Next(error).value_or("-"));
-  EXPECT_FALSE(splitter.Partial());
+  EXPECT_EQ(body.substr(0, 10), splitter.Partial()->Arrived);
+  EXPECT_EQ(body.size(), splitter.Partial()->Length);
+  splitter.Append(body.substr(10, 50000));
   EXPECT_FALSE(splitter.Next(error));
-  EXPECT_FALSE(splitter.Partial());  // a header still unread
+  EXPECT_EQ(50010u, splitter.Partial()->Arrived.size());
+  splitter.Append(body.substr(50010) + "Content-Length: 1\r\n\r\nz");
+  EXPECT_EQ(body, splitter.Next(error).value_or("-"));
+  EXPECT_FALSE(splitter.Partial());
+  EXPECT_EQ("z", splitter.Next(error).value_or("-"));
+  EXPECT_FALSE(splitter.Next(error));
 }
 
 TEST(MessageSplitter, RefusesABadHeaderAndResyncs) {

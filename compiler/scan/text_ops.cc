@@ -41,6 +41,18 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
+  // Most numbers are a few decimal digits: one look at each byte, before
+  // the search for a NUL and the signs and prefixes.
+  if (text.size() - 1 < 9) {
+    std::uint32_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    if (i == text.size()) return static_cast<std::int32_t>(value);
+  }
   // The text ends at its first NUL byte.
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
   std::size_t i = 0;

@@ -1,5 +1,8 @@
 #include "compiler/translate/script_pass.h"
 
+#include <array>
+#include <cstring>
+
 #include "compiler/scan/byte_search.h"
 #include "compiler/scan/text_ops.h"
 #include "compiler/translate/local_declaration.h"
@@ -10,7 +13,6 @@ namespace varnel {
 namespace {
 
 constexpr char kGrave = '`';
-constexpr std::ptrdiff_t kLongestRun = std::ptrdiff_t{1} << 20;
 
 // The five special bytes of a block.
 [[gnu::always_inline]] inline std::uint32_t SpecialBytes(ByteBlock bytes) {
@@ -43,62 +45,111 @@ class LaneLineCount {
 // Whether b is one of the five special bytes.
 inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave; }
 
-// The end of the run of plain bytes that starts at p: the first special
-// byte. The line ends passed on the way are added to lines.
-[[gnu::always_inline]] inline const char* EndOfPlainRun(const char* p, const char* end, std::int32_t& lines) {
+// The longest stretch of a run handled in one trip: its room is asked for at
+// once, so a streamed output's pieces go out at most this much short, and
+// the first bytes of a long run are on their way to the disk while the rest
+// is still searched.
+constexpr std::ptrdiff_t kLongestTrip = 4096;
+
+// Copies the run of plain bytes that starts at p, up to the first special
+// byte or limit, and gives its end. Each block goes out
+// whole as it is searched, and the output keeps the bytes before the stop:
+// no second look at the run. The line ends passed on the way are added to
+// lines.
+[[gnu::always_inline]] inline const char* CopyPlainRun(const char* p, const char* limit, std::int32_t& lines,
+                                                       OutputBuffer& output) {
+  const char* const start = p;
+  char* const to = output.Room(kLongestTrip);
   const ByteBlock lf = SplatByte('\n');
   LaneLineCount line_ends(lines);
-  for (; end - p >= 16; p += 16) {
+  for (; limit - p >= 16; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
+    std::memcpy(to + (p - start), &bytes, 16);
     if (const std::uint32_t stops = SpecialBytes(bytes); stops != 0) {
       line_ends.Add(KeepFirst(bytes == lf, FirstSet(stops)));  // only those before the stop
       line_ends.Flush();
-      return p + FirstSet(stops);
+      p += FirstSet(stops);
+      output.Advance(static_cast<std::size_t>(p - start));
+      return p;
     }
     line_ends.Add(bytes == lf);
   }
   line_ends.Flush();
-  for (; p != end && !IsSpecialByte(*p); ++p) {
+  for (; p != limit && !IsSpecialByte(*p); ++p) {
     if (*p == '\n') ++lines;
+    to[p - start] = *p;
   }
+  output.Advance(static_cast<std::size_t>(p - start));
   return p;
 }
 
+// For every set of kept bytes among eight, the places of those bytes in
+// order, one byte each: a shuffle that packs them at the front.
+constexpr std::array<std::uint64_t, 256> MakeKeptPlaces() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned kept = 0; kept < 256; ++kept) {
+    unsigned shift = 0;
+    for (unsigned place = 0; place < 8; ++place) {
+      if ((kept >> place & 1) != 0) {
+        table[kept] |= std::uint64_t{place} << shift;
+        shift += 8;
+      }
+    }
+  }
+  return table;
+}
+inline constexpr std::array<std::uint64_t, 256> kKeptPlaces = MakeKeptPlaces();
+
 // The same run in compact mode, emitted here without its SPACE and LF
-// bytes: a block goes out as the pieces between its dropped bytes, each
-// piece one sixteen-byte move (the next piece overwrites what one moves too
-// many), so a block costs one move per dropped byte, not one per byte.
-[[gnu::always_inline]] inline const char* CompactRun(const char* p, const char* end, std::int32_t& lines,
-                                                     OutputBuffer& output) {
+// bytes. With kShuffle (a processor with SSSE3 and POPCNT) a block goes out
+// packed by one byte shuffle per half, with no branch on its bytes;
+// otherwise as the pieces between its dropped bytes, each piece one
+// sixteen-byte move (the next piece overwrites what one moves too many), so
+// a block costs one move per dropped byte, not one per byte.
+template <bool kShuffle>
+[[gnu::always_inline]] inline const char* CompactRun(const char* p, const char* limit, const char* end,
+                                                     std::int32_t& lines, OutputBuffer& output) {
   const ByteBlock lf = SplatByte('\n'), space = SplatByte(' ');
   LaneLineCount line_ends(lines);
   // A piece may start anywhere in the block and is read sixteen bytes long.
-  for (; end - p >= 32; p += 16) {
+  for (; limit - p >= 16 && end - p >= 32; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
     const std::uint32_t stops = SpecialBytes(bytes);
     const std::size_t length = FirstSet(stops);  // of the run, in this block
     const ByteBlock is_lf = bytes == lf;
     line_ends.Add(KeepFirst(is_lf, length));
     std::uint32_t drops = BitsOf(is_lf | (bytes == space)) & ((1u << length) - 1);
-    char* const to = output.Room(32);
-    char* out = to;
-    std::size_t from = 0;
-    for (; drops != 0; drops &= drops - 1) {
-      const auto dropped = static_cast<std::size_t>(__builtin_ctz(drops));
+    if constexpr (kShuffle) {
+      const std::uint32_t kept = ~drops & ((1u << length) - 1);
+      const std::uint64_t places[2] = {kKeptPlaces[kept & 0xFF], kKeptPlaces[kept >> 8] + 0x0808080808080808ull};
+      ByteBlock order;
+      std::memcpy(&order, places, sizeof order);
+      const BlockWords packed = WordsOf(__builtin_shuffle(bytes, order));
+      char* const to = output.Room(16);
+      std::memcpy(to, &packed.Low, 8);
+      std::memcpy(to + __builtin_popcount(kept & 0xFF), &packed.High, 8);
+      output.Advance(static_cast<std::size_t>(__builtin_popcount(kept)));
+    } else {
+      char* const to = output.Room(32);
+      char* out = to;
+      std::size_t from = 0;
+      for (; drops != 0; drops &= drops - 1) {
+        const auto dropped = static_cast<std::size_t>(__builtin_ctz(drops));
+        std::memcpy(out, p + from, 16);
+        out += dropped - from;
+        from = dropped + 1;
+      }
       std::memcpy(out, p + from, 16);
-      out += dropped - from;
-      from = dropped + 1;
+      out += length - from;
+      output.Advance(static_cast<std::size_t>(out - to));
     }
-    std::memcpy(out, p + from, 16);
-    out += length - from;
-    output.Advance(static_cast<std::size_t>(out - to));
     if (stops != 0) {
       line_ends.Flush();
       return p + length;
     }
   }
   line_ends.Flush();
-  for (; p != end && !IsSpecialByte(*p); ++p) {
+  for (; p != limit && !IsSpecialByte(*p); ++p) {
     const char b = *p;
     if (b == '\n') {
       ++lines;
@@ -120,8 +171,11 @@ inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b
   const char* const name = sigil + 1;
   if (end - name < 32) return nullptr;
   const bool constant = *sigil == '(';
-  const char closing = constant ? ')' : *sigil;
-  const ByteBlock close = SplatByte(closing), lf = SplatByte('\n'), open = SplatByte(constant ? '\n' : '[');
+  // Chosen by arithmetic, not by a branch on the kind: ")" follows "(" in
+  // the code page, and a constant, which has no index, looks for LF again.
+  const auto closing = static_cast<char>(*sigil + constant);
+  const ByteBlock close = SplatByte(closing), lf = SplatByte('\n');
+  const ByteBlock open = SplatByte(static_cast<char>('[' - constant * ('[' - '\n')));
   const ByteBlock low = LoadBlock(name), high = LoadBlock(name + 16);
   const std::uint32_t stops = BitsOf((low == close) | (low == lf) | (low == open)) |
                               BitsOf((high == close) | (high == lf) | (high == open)) << 16;
@@ -149,7 +203,8 @@ inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b
   const std::string_view text(name, length);
   // Most references name globals: a name is in one table at most, and a
   // local may not reuse a global name.
-  const SymbolTable* table = constant ? &pass.Constants : &pass.GlobalVariables;
+  const SymbolTable* const first_tables[2] = {&pass.GlobalVariables, &pass.Constants};
+  const SymbolTable* table = first_tables[constant];  // a load, not a branch on the kind
   const TextSpan* found = table->Lookup(text, hash);
   if (found == nullptr) {
     if (constant) return nullptr;
@@ -168,7 +223,13 @@ inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b
     to[0] = value[0];
     pass.Output.Advance(static_cast<std::size_t>(WriteInt32(to + 1 - skip, sum) - to));
   } else if (table->ReadableFor(*found)) {
-    pass.Output.EmitPadded(value.data() + skip, value.size() - skip);
+    // Whole blocks: a variable's value takes one, a constant's text a few.
+    const char* const from = value.data() + skip;
+    const std::size_t n = value.size() - skip;
+    char* const to = pass.Output.Room(n + 16);
+    std::memcpy(to, from, 16);
+    for (std::size_t i = 16; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+    pass.Output.Advance(n);
   } else {
     pass.Output.Emit(value.substr(skip));
   }
@@ -178,10 +239,11 @@ inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b
 // Whether b starts a reference.
 inline bool OpensReference(char b) { return b == '$' || b == '@' || b == '('; }
 
-// The pass, with or without telling a listener what it meets. The position
-// lives in p and goes to the cursor only for the handlers.
-template <bool kListen>
-void Translate(ScriptPass& pass) {
+// The pass, with or without telling a listener what it meets, with or
+// without the byte shuffle. The position lives in p and goes to the cursor
+// only for the handlers.
+template <bool kListen, bool kShuffle>
+[[gnu::always_inline]] inline void Translate(ScriptPass& pass) {
   SourceCursor& cursor = pass.Cursor;
   const char* const data = cursor.Data;
   const char* const end = data + cursor.Size;
@@ -189,21 +251,15 @@ void Translate(ScriptPass& pass) {
   pass.LocalVariables.SetSource(data, static_cast<std::size_t>(cursor.Size));
   const char* p = data + cursor.Position;
   while (p < end) {
-    // Copy the run of plain bytes up to the next stop in one piece.
-    // A long run goes on in parts, so its first bytes are on their way to
-    // the disk while the rest is still searched.
-    const char* const limit = end - p > kLongestRun ? p + kLongestRun : end;
+    // Copy the run of plain bytes up to the next stop. A long run goes on
+    // in parts, so its first bytes are on their way to the disk while the
+    // rest is still searched.
+    const char* const limit = end - p > kLongestTrip ? p + kLongestTrip : end;
     const char* stop;
     if (pass.CompactMode) {
-      stop = CompactRun(p, limit, cursor.Line, pass.Output);
+      stop = CompactRun<kShuffle>(p, limit, end, cursor.Line, pass.Output);
     } else {
-      stop = EndOfPlainRun(p, limit, cursor.Line);
-      const auto run = static_cast<std::size_t>(stop - p);
-      if (static_cast<std::size_t>(end - p) >= run + 16) {
-        pass.Output.EmitPadded(p, run);
-      } else {
-        pass.Output.Emit({p, run});
-      }
+      stop = CopyPlainRun(p, limit, cursor.Line, pass.Output);
     }
     p = stop;
     if (stop == limit) continue;
@@ -236,13 +292,27 @@ void Translate(ScriptPass& pass) {
   cursor.Position = static_cast<std::int32_t>(p - data);
 }
 
+#ifdef __x86_64__
+// The same pass compiled for processors with the byte shuffle: the x86-64
+// baseline, SSE2, lacks it, so the processor is asked at run time.
+[[gnu::target("ssse3,popcnt"), gnu::noinline]] void TranslateWithShuffle(ScriptPass& pass) {
+  Translate<false, true>(pass);
+}
+bool CanShuffle() { return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt"); }
+#else
+void TranslateWithShuffle(ScriptPass& pass) { Translate<false, true>(pass); }
+bool CanShuffle() { return false; }
+#endif
+
 }  // namespace
 
 void TranslateScript(ScriptPass& pass) {
   if (pass.Listener != nullptr) {
-    Translate<true>(pass);
+    Translate<true, false>(pass);
+  } else if (CanShuffle()) {
+    TranslateWithShuffle(pass);
   } else {
-    Translate<false>(pass);
+    Translate<false, false>(pass);
   }
 }
 

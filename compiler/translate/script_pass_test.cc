@@ -105,6 +105,26 @@ TEST(TranslateScript, CompactsAtEveryOffset) {
   }
 }
 
+// A long run goes out in trips of a few KiB: a stop or the end of the data
+// just before, on or behind a trip's edge loses no byte and no line end.
+TEST(TranslateScript, CopiesRunsLongerThanOneTrip) {
+  const std::string error = W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №");
+  for (std::size_t length = 4070; length < 4130; ++length) {
+    std::string text, compacted;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += i % 61 == 60 ? '\n' : i % 5 == 4 ? ' ' : static_cast<char>('a' + i % 26);
+      if (text.back() != '\n' && text.back() != ' ') compacted += text.back();
+    }
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_EQ(text, Compile("X = v1", text).output) << length;
+    EXPECT_EQ(text + "v1", Compile("X = v1", text + "$X$").output) << length;
+    EXPECT_EQ(compacted + "v1" + compacted, Compile("X = v1", "`" + text + "$X$" + text).output) << length;
+    EXPECT_EQ(error + std::to_string(lines + 1), Compile("X = v1", text + "$NOSUCH$").message) << length;
+    EXPECT_EQ(error + std::to_string(2 * lines + 1), Compile("X = v1", "`" + text + "$X$" + text + "@NOSUCH@").message)
+        << length;
+  }
+}
+
 TEST(TranslateScript, WritesTranslationsBeyondOneMebibyte) {
   std::string script;
   for (int i = 0; i < 70000; ++i) script += "!!VR$X$:S@X[2]@; (C)\n";

@@ -67,9 +67,9 @@ inline std::int32_t SumOf(ByteBlock block) {
 #endif
 }
 
-// Index of the first set bit, or 16 when none is.
+// Index of the first set bit of a block's mask, or 16 when none is.
 inline std::size_t FirstSet(std::uint32_t bits) {
-  return bits == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(bits));
+  return static_cast<std::size_t>(__builtin_ctz(bits | 0x10000u));  // no branch on the bits
 }
 
 }  // namespace varnel

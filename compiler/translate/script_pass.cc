@@ -20,28 +20,6 @@ constexpr char kGrave = '`';
                 (bytes == SplatByte('~')) | (bytes == SplatByte(kGrave)));
 }
 
-// Line ends counted per byte lane of the blocks (a match is 0xFF: minus
-// one), with no branch on them; summed into the count at the end of a run
-// and before a lane could overflow.
-class LaneLineCount {
- public:
-  explicit LaneLineCount(std::int32_t& lines) : lines_(lines) {}
-  [[gnu::always_inline]] void Add(ByteBlock line_ends) {
-    lanes_ -= line_ends;
-    if (++blocks_ == 255) Flush();
-  }
-  [[gnu::always_inline]] void Flush() {
-    lines_ += SumOf(lanes_);
-    lanes_ = ByteBlock{};
-    blocks_ = 0;
-  }
-
- private:
-  std::int32_t& lines_;
-  ByteBlock lanes_{};
-  int blocks_ = 0;
-};
-
 // Whether b is one of the five special bytes.
 inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b == '~' || b == kGrave; }
 
@@ -49,7 +27,21 @@ inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b
 // once, so a streamed output's pieces go out at most this much short, and
 // the first bytes of a long run are on their way to the disk while the rest
 // is still searched.
-constexpr std::ptrdiff_t kLongestTrip = 4096;
+constexpr std::ptrdiff_t kLongestTrip = 255 * 16;
+
+// Line ends counted per byte lane of the blocks (a match is 0xFF: minus
+// one), with no branch on them; summed into the count at the end of a trip,
+// whose 255 blocks at most cannot overflow a lane.
+class LaneLineCount {
+ public:
+  explicit LaneLineCount(std::int32_t& lines) : lines_(lines) {}
+  [[gnu::always_inline]] void Add(ByteBlock line_ends) { lanes_ -= line_ends; }
+  [[gnu::always_inline]] void Flush() { lines_ += SumOf(lanes_); }
+
+ private:
+  std::int32_t& lines_;
+  ByteBlock lanes_{};
+};
 
 // Copies the run of plain bytes that starts at p, up to the first special
 // byte or limit, and gives its end. Each block goes out

@@ -1,7 +1,9 @@
 #include "compiler/translate/script_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "compiler/scan/byte_search.h"
 #include "compiler/scan/text_ops.h"
@@ -103,6 +105,8 @@ template <bool kShuffle>
                                                      std::int32_t& lines, OutputBuffer& output) {
   const ByteBlock lf = SplatByte('\n'), space = SplatByte(' ');
   LaneLineCount line_ends(lines);
+  char* const to = output.Room(kLongestTrip + 16);  // a block's move may write sixteen bytes ahead
+  char* out = to;
   // A piece may start anywhere in the block and is read sixteen bytes long.
   for (; limit - p >= 16 && end - p >= 32; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
@@ -117,13 +121,10 @@ template <bool kShuffle>
       ByteBlock order;
       std::memcpy(&order, places, sizeof order);
       const BlockWords packed = WordsOf(__builtin_shuffle(bytes, order));
-      char* const to = output.Room(16);
-      std::memcpy(to, &packed.Low, 8);
-      std::memcpy(to + __builtin_popcount(kept & 0xFF), &packed.High, 8);
-      output.Advance(static_cast<std::size_t>(__builtin_popcount(kept)));
+      std::memcpy(out, &packed.Low, 8);
+      std::memcpy(out + __builtin_popcount(kept & 0xFF), &packed.High, 8);
+      out += __builtin_popcount(kept);
     } else {
-      char* const to = output.Room(32);
-      char* out = to;
       std::size_t from = 0;
       for (; drops != 0; drops &= drops - 1) {
         const auto dropped = static_cast<std::size_t>(__builtin_ctz(drops));
@@ -133,10 +134,10 @@ template <bool kShuffle>
       }
       std::memcpy(out, p + from, 16);
       out += length - from;
-      output.Advance(static_cast<std::size_t>(out - to));
     }
     if (stops != 0) {
       line_ends.Flush();
+      output.Advance(static_cast<std::size_t>(out - to));
       return p + length;
     }
   }
@@ -146,20 +147,74 @@ template <bool kShuffle>
     if (b == '\n') {
       ++lines;
     } else if (b != ' ') {
-      output.EmitByte(b);
+      *out++ = b;
     }
   }
+  output.Advance(static_cast<std::size_t>(out - to));
   return p;
 }
+
+// The names the pass has expanded lately, by their spelling: a name met
+// again, as most are, costs one probe here and one copy, instead of the
+// hash of its folded bytes and a walk through the tables. The room is
+// bounded, not one entry per declaration; a spelling not held goes to the
+// tables and takes its place here.
+class RecentNames {
+ public:
+  struct alignas(64) Entry {
+    ByteBlock Low, High;  // the spelling as written, zeros behind it
+    const char* Value;
+    std::uint32_t Size;        // of the value, with kReadable
+    std::uint32_t Kind;        // KindOf the reference; 0 for a free entry
+    std::uint32_t Generation;  // of the script-local names, or 0 for a declared name
+  };
+  static constexpr std::uint32_t kReadable = 0x80000000u;  // sixteen bytes behind the value may be read
+
+  // Room for about wanted entries, 64 to 4096 of them; none when wanted
+  // is 0.
+  explicit RecentNames(std::size_t wanted) {
+    if (wanted == 0) return;
+    unsigned bits = 6;
+    while (bits < 12 && (std::size_t{1} << bits) < wanted) ++bits;
+    shift_ = 64 - bits;
+    entries_ = std::make_unique<Entry[]>(std::size_t{1} << bits);
+  }
+
+  // The spelling's name length and whether it names a constant.
+  static std::uint32_t KindOf(std::size_t length, bool constant) {
+    return static_cast<std::uint32_t>(length) | static_cast<std::uint32_t>(constant) << 8;
+  }
+  // The one entry where the spelling may be held.
+  Entry& EntryOf(ByteBlock low, ByteBlock high) {
+    const BlockWords a = WordsOf(low), b = WordsOf(high);
+    const std::uint64_t mixed = a.Low * 0x9E3779B97F4A7C15ull ^ a.High * 0xBF58476D1CE4E5B9ull ^
+                                b.Low * 0x94D049BB133111EBull ^ b.High * 0xD6E8FEB86659FD93ull;
+    return entries_[mixed >> shift_];
+  }
+  bool Holds(const Entry& entry, ByteBlock low, ByteBlock high, std::uint32_t kind) const {
+    const bool current = entry.Generation == 0 || entry.Generation == generation_;
+    return (BitsOf(entry.Low == low) & BitsOf(entry.High == high)) == 0xFFFF && entry.Kind == kind && current;
+  }
+  std::uint32_t Generation(bool local) const { return local ? generation_ : 0; }
+  // After "~~": the script-local names held so far are gone.
+  void ForgetLocals() { ++generation_; }
+
+ private:
+  std::unique_ptr<Entry[]> entries_;
+  unsigned shift_ = 63;
+  std::uint32_t generation_ = 1;
+};
 
 // A reference of the common shape: the closing byte within the 32 bytes
 // after the sigil, before any LF; in a variable perhaps an index "[i]"
 // before it; and a name that is declared. The blocks that find the end of
-// the name also give its hash, one probe finds the entry and one copy emits
-// its text: the three kinds differ only in values, not in branches. Gives
-// the position behind the reference, or nullptr for any other shape, which
-// the handler then takes from its first byte, errors included.
-[[gnu::always_inline]] inline const char* ExpandCommonReference(ScriptPass& pass, const char* sigil, const char* end) {
+// the name also give its spelling for the recent names and, when it is not
+// held there, its hash for the tables; one copy emits the value. The three
+// kinds differ only in values, not in branches. Gives the position behind
+// the reference, or nullptr for any other shape, which the handler then
+// takes from its first byte, errors included.
+[[gnu::always_inline]] inline const char* ExpandCommonReference(ScriptPass& pass, RecentNames& recent,
+                                                                const char* sigil, const char* end) {
   const char* const name = sigil + 1;
   if (end - name < 32) return nullptr;
   const bool constant = *sigil == '(';
@@ -191,22 +246,35 @@ template <bool kShuffle>
     index = *parsed;
     behind = name + closed + 1;
   }
-  const std::uint64_t hash = FoldedHashOfBlocks(length, low, high);
-  const std::string_view text(name, length);
-  // Most references name globals: a name is in one table at most, and a
-  // local may not reuse a global name.
-  const SymbolTable* const first_tables[2] = {&pass.GlobalVariables, &pass.Constants};
-  const SymbolTable* table = first_tables[constant];  // a load, not a branch on the kind
-  const TextSpan* found = table->Lookup(text, hash);
-  if (found == nullptr) {
-    if (constant) return nullptr;
-    table = &pass.LocalVariables;
-    found = table->Lookup(text, hash);
-    if (found == nullptr) return nullptr;
+  const std::size_t low_length = length < 16 ? length : 16;
+  const ByteBlock spelled_low = KeepFirst(low, low_length), spelled_high = KeepFirst(high, length - low_length);
+  const std::uint32_t kind = RecentNames::KindOf(length, constant);
+  RecentNames::Entry& entry = recent.EntryOf(spelled_low, spelled_high);
+  if (!recent.Holds(entry, spelled_low, spelled_high, kind)) {
+    const std::uint64_t hash = FoldedHashOfBlocks(length, low, high);
+    const std::string_view text(name, length);
+    // Most references name globals: a name is in one table at most, and a
+    // local may not reuse a global name.
+    const SymbolTable* const first_tables[2] = {&pass.GlobalVariables, &pass.Constants};
+    const SymbolTable* table = first_tables[constant];  // a load, not a branch on the kind
+    const TextSpan* found = table->Lookup(text, hash);
+    if (found == nullptr) {
+      if (constant) return nullptr;
+      table = &pass.LocalVariables;
+      found = table->Lookup(text, hash);
+      if (found == nullptr) return nullptr;
+    }
+    const std::string_view value = table->View(*found);
+    entry = {spelled_low,
+             spelled_high,
+             value.data(),
+             static_cast<std::uint32_t>(value.size()) | (table->ReadableFor(*found) ? RecentNames::kReadable : 0),
+             kind,
+             recent.Generation(table == &pass.LocalVariables)};
   }
   // A variable's value is its kind byte and number: "@" drops the kind.
   const std::size_t skip = *sigil == '@' ? 1 : 0;
-  const std::string_view value = table->View(*found);
+  const std::string_view value(entry.Value, entry.Size & ~RecentNames::kReadable);
   if (index != 0) {
     // The declaration checked that the number parses.
     const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInteger(value.substr(1)).value_or(0)) +
@@ -214,7 +282,7 @@ template <bool kShuffle>
     char* const to = pass.Output.Room(12);
     to[0] = value[0];
     pass.Output.Advance(static_cast<std::size_t>(WriteInt32(to + 1 - skip, sum) - to));
-  } else if (table->ReadableFor(*found)) {
+  } else if ((entry.Size & RecentNames::kReadable) != 0) {
     // Whole blocks: a variable's value takes one, a constant's text a few.
     const char* const from = value.data() + skip;
     const std::size_t n = value.size() - skip;
@@ -242,6 +310,10 @@ template <bool kListen, bool kShuffle>
   // Script-local declarations are spans of the script.
   pass.LocalVariables.SetSource(data, static_cast<std::size_t>(cursor.Size));
   const char* p = data + cursor.Position;
+  // Twice the declared names, but few for a short script, whose room
+  // would cost more than its lookups.
+  const std::size_t names = pass.GlobalVariables.size() + pass.Constants.size() + 64;
+  RecentNames recent(kListen ? 0 : std::max<std::size_t>(1, std::min(2 * names, std::size_t(end - p) / 64)));
   while (p < end) {
     // Copy the run of plain bytes up to the next stop. A long run goes on
     // in parts, so its first bytes are on their way to the disk while the
@@ -258,7 +330,7 @@ template <bool kListen, bool kShuffle>
     if (OpensReference(*stop)) {
       // The listener hears of every reference from its handler.
       if constexpr (!kListen) {
-        if (const char* const next = ExpandCommonReference(pass, stop, end)) {
+        if (const char* const next = ExpandCommonReference(pass, recent, stop, end)) {
           p = next;
           continue;
         }
@@ -274,7 +346,9 @@ template <bool kListen, bool kShuffle>
     }
     if (*stop == '~') {
       cursor.Position = static_cast<std::int32_t>(stop - data);
+      const std::size_t locals = pass.LocalVariables.size();
       ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
+      if (pass.LocalVariables.size() < locals) recent.ForgetLocals();  // "~~"
       p = data + cursor.Position;
     } else {  // the grave accent
       pass.CompactMode = !pass.CompactMode;

@@ -105,6 +105,16 @@ TEST(TranslateScript, CompactsAtEveryOffset) {
   }
 }
 
+// A name met again is expanded from what the pass remembers of it; after
+// "~~" a script-local name remembered so far is gone, or has a new value.
+TEST(TranslateScript, ForgetsScriptLocalNamesAtTheClearing) {
+  const std::string pad(32, '.');
+  EXPECT_EQ("v1" + pad + "\nv2" + pad + "\n5" + pad + "5" + pad,
+            Compile("Y = v5", "~X=v1\n$X$" + pad + "\n~~~X=v2\n$X$" + pad + "\n@Y@" + pad + "~~@y@" + pad).output);
+  EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $X$ не существует!\r\nОшибка в строке №4"),
+            Compile("Y = v5", "~X=v1\n$X$" + pad + "\n~~\n$X$" + pad).message);
+}
+
 // A long run goes out in trips of a few KiB: a stop or the end of the data
 // just before, on or behind a trip's edge loses no byte and no line end.
 TEST(TranslateScript, CopiesRunsLongerThanOneTrip) {

@@ -358,15 +358,16 @@ template <bool kListen, bool kShuffle>
   cursor.Position = static_cast<std::int32_t>(p - data);
 }
 
-#ifdef __x86_64__
+#if defined(__x86_64__) && !defined(__clang__)
 // The same pass compiled for processors with the byte shuffle: the x86-64
-// baseline, SSE2, lacks it, so the processor is asked at run time.
+// baseline, SSE2, lacks it, so the processor is asked at run time. (Clang,
+// which builds only the fuzzers, has no __builtin_shuffle.)
 [[gnu::target("ssse3,popcnt"), gnu::noinline]] void TranslateWithShuffle(ScriptPass& pass) {
   Translate<false, true>(pass);
 }
 bool CanShuffle() { return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt"); }
 #else
-void TranslateWithShuffle(ScriptPass& pass) { Translate<false, true>(pass); }
+void TranslateWithShuffle(ScriptPass& pass) { Translate<false, false>(pass); }
 bool CanShuffle() { return false; }
 #endif
 

@@ -167,6 +167,8 @@ class RecentNames {
     std::uint32_t Size;        // of the value, with kReadable
     std::uint32_t Kind;        // KindOf the reference; 0 for a free entry
     std::uint32_t Generation;  // of the script-local names, or 0 for a declared name
+    std::int32_t Number;       // the variable's number, once an index asked for it
+    bool HasNumber;
   };
   static constexpr std::uint32_t kReadable = 0x80000000u;  // sixteen bytes behind the value may be read
 
@@ -192,8 +194,9 @@ class RecentNames {
     return entries_[mixed >> shift_];
   }
   bool Holds(const Entry& entry, ByteBlock low, ByteBlock high, std::uint32_t kind) const {
-    const bool current = entry.Generation == 0 || entry.Generation == generation_;
-    return (BitsOf(entry.Low == low) & BitsOf(entry.High == high)) == 0xFFFF && entry.Kind == kind && current;
+    // One branch on the whole answer, not one on each part of it.
+    const bool current = (entry.Generation == 0) | (entry.Generation == generation_);
+    return ((BitsOf(entry.Low == low) & BitsOf(entry.High == high)) == 0xFFFF) & (entry.Kind == kind) & current;
   }
   std::uint32_t Generation(bool local) const { return local ? generation_ : 0; }
   // After "~~": the script-local names held so far are gone.
@@ -270,15 +273,21 @@ class RecentNames {
              value.data(),
              static_cast<std::uint32_t>(value.size()) | (table->ReadableFor(*found) ? RecentNames::kReadable : 0),
              kind,
-             recent.Generation(table == &pass.LocalVariables)};
+             recent.Generation(table == &pass.LocalVariables),
+             0,
+             false};
   }
   // A variable's value is its kind byte and number: "@" drops the kind.
   const std::size_t skip = *sigil == '@' ? 1 : 0;
   const std::string_view value(entry.Value, entry.Size & ~RecentNames::kReadable);
   if (index != 0) {
-    // The declaration checked that the number parses.
-    const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInteger(value.substr(1)).value_or(0)) +
-                                               static_cast<std::uint32_t>(index));
+    if (!entry.HasNumber) {
+      // The declaration checked that the number parses.
+      entry.Number = ParseInteger(value.substr(1)).value_or(0);
+      entry.HasNumber = true;
+    }
+    const auto sum =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.Number) + static_cast<std::uint32_t>(index));
     char* const to = pass.Output.Room(12);
     to[0] = value[0];
     pass.Output.Advance(static_cast<std::size_t>(WriteInt32(to + 1 - skip, sum) - to));

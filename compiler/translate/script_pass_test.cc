@@ -115,6 +115,16 @@ TEST(TranslateScript, ForgetsScriptLocalNamesAtTheClearing) {
             Compile("Y = v5", "~X=v1\n$X$" + pad + "\n~~\n$X$" + pad).message);
 }
 
+// The number of a variable met again with an index is read once; each
+// index adds to it, and after "~~" a new script-local value counts.
+TEST(TranslateScript, AddsEveryIndexToTheNumberDeclared) {
+  const std::string pad(32, '.');
+  EXPECT_EQ("v33" + pad + "30" + pad + "v$1F" + pad + "47" + pad + "y8" + pad + "\ny10" + pad,
+            Compile("X = v$1F", "$X[2]$" + pad + "@X[-1]@" + pad + "$x$" + pad + "@X[0x10]@" + pad + "~L=y7\n$L[1]$" +
+                                    pad + "\n~~~L=y9\n$L[1]$" + pad)
+                .output);
+}
+
 // A long run goes out in trips of a few KiB: a stop or the end of the data
 // just before, on or behind a trip's edge loses no byte and no line end.
 TEST(TranslateScript, CopiesRunsLongerThanOneTrip) {

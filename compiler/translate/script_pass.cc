@@ -322,7 +322,8 @@ template <bool kListen, bool kShuffle>
   // Twice the declared names, but few for a short script, whose room
   // would cost more than its lookups.
   const std::size_t names = pass.GlobalVariables.size() + pass.Constants.size() + 64;
-  RecentNames recent(kListen ? 0 : std::max<std::size_t>(1, std::min(2 * names, std::size_t(end - p) / 64)));
+  RecentNames recent(kListen ? 0
+                             : std::max<std::size_t>(1, std::min(2 * names, static_cast<std::size_t>(end - p) / 64)));
   while (p < end) {
     // Copy the run of plain bytes up to the next stop. A long run goes on
     // in parts, so its first bytes are on their way to the disk while the

@@ -67,6 +67,18 @@ inline std::int32_t SumOf(ByteBlock block) {
 #endif
 }
 
+// The bytes of block in the order given (each of order's bytes 0 to 15):
+// one byte shuffle, pshufb, where the caller is compiled for SSSE3.
+[[gnu::always_inline]] inline ByteBlock ShuffleBlock(ByteBlock block, ByteBlock order) {
+#ifdef __clang__
+  ByteBlock shuffled;  // clang has no __builtin_shuffle; its builds take the SSE2 path anyway
+  for (int i = 0; i < 16; ++i) shuffled[i] = block[order[i] & 15];
+  return shuffled;
+#else
+  return __builtin_shuffle(block, order);
+#endif
+}
+
 // Index of the first set bit of a block's mask, or 16 when none is.
 inline std::size_t FirstSet(std::uint32_t bits) {
   return static_cast<std::size_t>(__builtin_ctz(bits | 0x10000u));  // no branch on the bits

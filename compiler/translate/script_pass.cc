@@ -120,7 +120,7 @@ template <bool kShuffle>
       const std::uint64_t places[2] = {kKeptPlaces[kept & 0xFF], kKeptPlaces[kept >> 8] + 0x0808080808080808ull};
       ByteBlock order;
       std::memcpy(&order, places, sizeof order);
-      const BlockWords packed = WordsOf(__builtin_shuffle(bytes, order));
+      const BlockWords packed = WordsOf(ShuffleBlock(bytes, order));
       std::memcpy(out, &packed.Low, 8);
       std::memcpy(out + __builtin_popcount(kept & 0xFF), &packed.High, 8);
       out += __builtin_popcount(kept);
@@ -371,7 +371,7 @@ template <bool kListen, bool kShuffle>
 #if defined(__x86_64__) && !defined(__clang__)
 // The same pass compiled for processors with the byte shuffle: the x86-64
 // baseline, SSE2, lacks it, so the processor is asked at run time. (Clang,
-// which builds only the fuzzers, has no __builtin_shuffle.)
+// which builds only the fuzzers, has no shuffle of GCC's vectors.)
 [[gnu::target("ssse3,popcnt"), gnu::noinline]] void TranslateWithShuffle(ScriptPass& pass) {
   Translate<false, true>(pass);
 }

@@ -237,7 +237,7 @@ void Run(const std::string& program, int rounds) {
   options.ScriptBytes = 10 << 20;
   const Corpus large = MakeCorpus(options);
   const std::string large_script = Cp1251ToUtf8(large.Script);
-  std::vector<double> open, in_process;
+  std::vector<double> open, received, in_process;
   double peak = 0;
   for (int round = 0; round < 5; ++round) {
     Server server(program);
@@ -245,18 +245,25 @@ void Run(const std::string& program, int rounds) {
     const std::string did_open = DidOpen(uri, large_script);
     const Clock::time_point sent = Clock::now();
     server.Write(did_open);
+    // The last byte is in the pipe: the server has the message as soon as
+    // it reads it, so from here on the time is the server's own.
+    const Clock::time_point written = Clock::now();
     server.WaitDiagnostics(uri, 1);
     open.push_back(Ms(server.Arrived() - sent));
+    received.push_back(Ms(server.Arrived() - written));
     peak = std::max(peak, server.PeakMiB());
     const Clock::time_point start = Clock::now();
     const auto error = PairAnalysis::Check(large.Declarations, large.Script);
     in_process.push_back(Ms(Clock::now() - start));
     if (error) std::fprintf(stderr, "note: the large pair does not compile\n");
   }
+  const double check = Summarise(in_process).median;
   std::printf(
-      "10 MB script (ms, median of 5): didOpen -> publishDiagnostics %.1f; the compiler's check in-process %.1f; ratio "
-      "%.2f\n",
-      Summarise(open).median, Summarise(in_process).median, Summarise(open).median / Summarise(in_process).median);
+      "10 MB script (ms, median of 5): the compiler's check in-process %.1f;\n"
+      "  didOpen sent -> publishDiagnostics %.1f, ratio %.2f (with the 12 MB crossing the pipe);\n"
+      "  didOpen's last byte sent -> publishDiagnostics %.1f, ratio %.2f (the message received)\n",
+      check, Summarise(open).median, Summarise(open).median / check, Summarise(received).median,
+      Summarise(received).median / check);
   std::printf("peak memory %.1f MiB; open documents %.2f MiB\n", peak,
               static_cast<double>(large_script.size()) / 1048576.0);
   fs::remove_all(work);

@@ -307,6 +307,10 @@ bool DocumentTextLifter::AtLiftedPlace() const {
 bool DocumentTextLifter::Read(std::string_view body, bool whole) {
   while (at_ < body.size()) {
     if (in_text_) {
+      // Room for what has arrived, made as it arrives, so the bytes are
+      // still in the cache when the decoding writes them.
+      const std::size_t room = written_ + (body.size() - at_);
+      if (text_.Bytes.size() < room) text_.Bytes.resize(room);
       char* const begin = text_.Bytes.data();
       char* out = begin + written_;
 #ifdef VARNEL_WIDE_TEXT_DECODE
@@ -353,11 +357,12 @@ bool DocumentTextLifter::Read(std::string_view body, bool whole) {
     }
     if (at_ == body.size()) break;
     if (AtLiftedPlace()) {
-      // The text never decodes longer than its JSON form.
+      // The text never decodes longer than its JSON form, and out never
+      // gets ahead of the bytes read: room for the rest of the body is
+      // enough, and it is reserved at once.
       in_text_ = true;
       text_start_ = at_++;
       ReserveLarge(text_.Bytes, length_ - at_);
-      text_.Bytes.resize(length_ - at_);
       written_ = 0;
       continue;
     }

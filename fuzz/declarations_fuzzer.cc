@@ -1,16 +1,58 @@
 // The declaration file parser on arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "compiler/decl/declarations.h"
 #include "compiler/decl/typed_value.h"
 #include "compiler/stage/run_state.h"
 #include "fuzz_checks.h"
 
+namespace {
+
+// With a listener every item takes the general way; without one the usual
+// items are read fast. Both must end alike.
+class DeafListener final : public varnel::PassListener {
+ public:
+  void ConstantDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void VariableDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void LocalDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void LocalsCleared(std::string_view) override {}
+  void VariableReferenced(std::string_view, std::string_view, std::int32_t, std::optional<std::string_view>) override {}
+  void ConstantReferenced(std::string_view, std::string_view, std::optional<std::string_view>) override {}
+};
+
+// The message and the error's place, or the entries of both tables.
+std::string Outcome(std::string_view bytes, varnel::PassListener* listener) {
+  using namespace varnel;
+  RunState state;
+  InitCursor(state.Cursor, bytes.data(), static_cast<std::int32_t>(bytes.size()), kLF);
+  try {
+    ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants, listener);
+  } catch (const CompileError& error) {
+    return error.message.Bytes() + " " + std::to_string(error.place.Begin) + " " + std::to_string(error.place.End);
+  }
+  std::string entries;
+  for (const SymbolTable* table : {&state.GlobalVariables, &state.Constants}) {
+    for (std::uint32_t i = 0; i < table->size(); ++i) {
+      entries += table->View(table->At(i).Name);
+      entries += '\n';
+      entries += table->View(table->At(i).Value);
+      entries += '\n';
+    }
+    entries += '\n';
+  }
+  return entries;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace varnel;
   if (size == 0 || size > INT32_MAX) return 0;  // the loader refuses empty files
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  DeafListener deaf;
+  fuzz::Require(Outcome(bytes, nullptr) == Outcome(bytes, &deaf), "the fast way ends as the general one");
   RunState state;
   InitCursor(state.Cursor, bytes.data(), static_cast<std::int32_t>(size), kLF);
   try {

@@ -1,5 +1,6 @@
 #include "compiler/decl/declarations.h"
 
+#include "compiler/decl/usual_declarations.h"
 #include "compiler/decl/variable_declaration.h"
 #include "compiler/scan/text_ops.h"
 #include "compiler/stage/compile_error.h"
@@ -95,6 +96,12 @@ void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable
   variables.SetSource(cursor.Data, static_cast<std::size_t>(cursor.Size));
   constants.SetSource(cursor.Data, static_cast<std::size_t>(cursor.Size));
   while (!cursor.AtEnd()) {
+    // The usual items go the fast way, up to one of another shape, which is
+    // taken here with its errors; a listener hears of every item from here.
+    if (listener == nullptr) {
+      ReadUsualDeclarations(cursor, variables, constants);
+      if (cursor.AtEnd()) return;
+    }
     if (SeekToken(cursor, ByteSet{kLF, kCR, kSpace}, {}, false) == kSeekEnd) return;
     --cursor.Position;  // back onto the byte that starts the item
     switch (cursor.Peek()) {

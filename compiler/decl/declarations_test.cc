@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "compiler/decl/typed_value.h"
 #include "compiler/stage/compile_error.h"
 #include "compiler/stage/run_state.h"
@@ -17,10 +20,10 @@ struct Parsed {
   std::string message;
   CompileError error;
 
-  explicit Parsed(std::string text) : data(std::move(text)) {
+  explicit Parsed(std::string text, PassListener* listener = nullptr) : data(std::move(text)) {
     InitCursor(state.Cursor, data.data(), static_cast<std::int32_t>(data.size()), kLF);
     try {
-      ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
+      ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants, listener);
     } catch (CompileError& thrown) {
       message = thrown.message.Bytes();
       error = std::move(thrown);
@@ -148,6 +151,123 @@ TEST(ParseDeclarations, ErrorsTellTheirPlace) {
     EXPECT_EQ(kTxt + c.description, parsed.error.description) << c.file;
     EXPECT_EQ(kTxt + c.description + LineTail(c.line), parsed.message) << c.file;
   }
+}
+
+// Hears nothing. With a listener every item takes the general way, so a
+// parse with one is the reference for the usual items' fast way.
+class DeafListener final : public PassListener {
+ public:
+  void ConstantDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void VariableDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void LocalDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void LocalsCleared(std::string_view) override {}
+  void VariableReferenced(std::string_view, std::string_view, std::int32_t, std::optional<std::string_view>) override {}
+  void ConstantReferenced(std::string_view, std::string_view, std::optional<std::string_view>) override {}
+};
+
+// What a parse leaves: the message with the bytes its error spans, or the
+// entries of both tables in order.
+std::string Outcome(const std::string& file, PassListener* listener) {
+  const Parsed parsed(file, listener);
+  if (!parsed.message.empty()) return parsed.message + " [" + std::string(SpannedText(file, parsed.error.place)) + "]";
+  std::string entries;
+  for (const SymbolTable* table : {&parsed.state.GlobalVariables, &parsed.state.Constants}) {
+    for (std::uint32_t i = 0; i < table->size(); ++i) {
+      entries += table->View(table->At(i).Name);
+      entries += '=';
+      entries += table->View(table->At(i).Value);
+      entries += '\n';
+    }
+    entries += "--\n";
+  }
+  return entries;
+}
+
+// count lines of every shape, usual or not, each with names of its own
+// ("#" becomes the line's number), so the fast way meets them at every
+// offset of its blocks and batches, and hands over and back.
+std::string Lines(int count, int first = 0) {
+  using namespace std::string_literals;
+  static const std::string kShapes[] = {
+      "N# = v1\r\n",
+      "N#=v22\r\n",
+      "  N#[10] = y$1F\r\n",
+      "N# = z-007; M# = w 3;K#=vx10\r\n",
+      "(C#) = 'text'\r\n",
+      "(C#)='two\r\nlines' ; remark\r\n",
+      "( C# ) = ''\r\n",
+      "(C#) = 'a\0b'\r\n"s,
+      "; comment\r\n",
+      "\r\n  \r\n",
+      "\tT# = v5\r\n",
+      "L# = v1 ;; remark\r\n",
+      "F# = v123456789\r\n",
+      "G# = v1234567890\r\n",
+      "LF# = v9\n(LC#) = 'x\ny'\n",
+      W(u8"Золото_# = w-1\r\n"),
+      "P#\0 = v1\r\n"s,
+      "(Q#)  =  '\r\n' \r\n",
+      "VERY_LONG_NAME_OF_THIRTY_TWO_#[ = v7\r\n",
+  };
+  std::string lines;
+  for (int i = first; i < first + count; ++i) {
+    std::string line = kShapes[static_cast<std::size_t>(i) % std::size(kShapes)];
+    for (std::size_t at; (at = line.find('#')) != std::string::npos;) line.replace(at, 1, std::to_string(i));
+    lines += line;
+  }
+  return lines;
+}
+
+TEST(ParseDeclarations, UsualItemsReadFastAsTheGeneralParserReadsThem) {
+  DeafListener deaf;
+  for (const int count : {1, 7, 40, 300}) {
+    const std::string file = Lines(count);
+    const std::string outcome = Outcome(file, nullptr);
+    EXPECT_EQ(Outcome(file, &deaf), outcome) << count;
+    EXPECT_EQ(std::string::npos, outcome.find(kTxt)) << outcome;
+  }
+}
+
+// Every error after many usual items, at the end of the data and with more
+// items behind it: the fast way hands each to the general parser, which
+// reports it as it would have.
+TEST(ParseDeclarations, ErrorsAmongUsualItemsAsTheGeneralParserReportsThem) {
+  using namespace std::string_literals;
+  DeafListener deaf;
+  const std::string items[] = {"(ABC",
+                               "(A) = ",
+                               "()='x'\r\n",
+                               "(AB\r\n)='x'\r\n",
+                               "(c0) = '1'\r\n",
+                               "(A) 'x'\r\n",
+                               "(A)\r\n",
+                               "(A) =\t'x'\r\n",
+                               "(A) = 'open\r\nline\r\n\r\n",
+                               "X = v1\r\nNAME",
+                               "X = v1; remark\r\n",
+                               "X$ = v1\r\n",
+                               "X@ = v1\r\n",
+                               "\t; comment\r\n",
+                               "n0 = v2\r\n",
+                               "D = v1; d = v2\r\n",
+                               "X =",
+                               "X = \r\n",
+                               "X = v\r\n",
+                               "X = v2147483648\r\n",
+                               "\t(A) = 'x'\r\n",
+                               "X = v1\0\r\n"s,
+                               "(A) = 'x'"};
+  for (const std::string& item : items) {
+    for (const std::string& tail : {std::string(), Lines(40, 1000)}) {
+      const std::string file = Lines(60) + item + tail;
+      EXPECT_EQ(Outcome(file, &deaf), Outcome(file, nullptr)) << item << " " << tail.size();
+    }
+  }
+  // A name declared many items before is found, on its own line.
+  const std::string before = Lines(60);
+  const Parsed parsed(before + "n0 = v2\r\n" + Lines(40, 1000));
+  const auto line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
+  EXPECT_EQ(kTxt + W(u8"Переменная $N0$ уже была объявлена ранее!") + LineTail(line), parsed.message);
 }
 
 TEST(ParseDeclarations, BlankFilesDeclareNothing) {

@@ -3,7 +3,9 @@
 // and entries are spans of the loaded file they were declared in, so an
 // entry costs sixteen bytes and no allocation of its own; a text that had to
 // change on the way in (a constant that loses its CRs) is kept in the
-// table's own store.
+// table's own store. A slot of the index is four bytes: the entry's number
+// and, in the bits the number leaves free, a tag of the hash, so a probe
+// seldom looks at an entry that is not the one sought.
 #pragma once
 
 #include <algorithm>
@@ -85,6 +87,22 @@ inline std::uint64_t FoldedHash(std::string_view name) {
   }
   const BlockWords last = WordsOf(KeepFirst(low, n));
   return HashEnd(MixBlock(hash, last.Low, last.High));
+}
+
+// FoldedHash of the n bytes at p, read in whole blocks: the bytes from p up
+// to the next multiple of sixteen must be readable.
+[[gnu::always_inline]] inline std::uint64_t FoldedHashInBlocks(const char* p, std::size_t n) {
+  std::uint64_t hash = HashStart(n);
+  std::size_t i = 0;
+  for (; n - i > 16; i += 16) {
+    const BlockWords words = WordsOf(LoadBlock(p + i));
+    hash = HashBlock(hash, words.Low, words.High);
+  }
+  if (n != 0) {
+    const BlockWords last = WordsOf(KeepFirst(LoadBlock(p + i), n - i));
+    hash = HashBlock(hash, last.Low, last.High);
+  }
+  return HashEnd(hash);
 }
 
 // Whether n bytes at a and b are equal; names are short, so mostly two
@@ -171,13 +189,24 @@ class SymbolTable {
   [[gnu::always_inline]] const TextSpan* Lookup(std::string_view name, std::uint64_t hash) const {
     if (size_ == 0) return nullptr;
     const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = TagOf(hash);
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t index = slots_[slot];
-      if (index == kEmpty) return nullptr;
-      const Item& item = At(index);
-      // The length first: most names that share a slot differ in it.
+      const std::uint32_t held = slots_[slot];
+      if (held == kEmpty) return nullptr;
+      if ((held & tag_mask_) != tag) continue;
+      const Item& item = At((held & ~tag_mask_) - 1);
+      // The length first: most names that share a tag differ in it.
       if (item.Name.Size == name.size() && SameName(View(item.Name), name)) return &item.Value;
     }
+  }
+
+  // Brings the slot where a lookup of the hash starts towards the cache, so
+  // a caller that knows its next names can hide the wait. The address is
+  // made as a number: no test before it (GCC drops a prefetch under one),
+  // and an empty table's is never read.
+  void Prefetch(std::uint64_t hash) const {
+    const std::uintptr_t slot = sizeof(std::uint32_t) * (hash & (slots_.size() - 1));
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(slots_.data()) + slot));
   }
 
   // Appends a name the table does not hold yet; callers check first. hash
@@ -185,21 +214,35 @@ class SymbolTable {
   void Add(TextSpan name, TextSpan value) { Add(name, value, FoldedHash(View(name))); }
   void Add(TextSpan name, TextSpan value, std::uint64_t hash) {
     if ((size_ + 1) * 2 > slots_.size()) Grow();
+    Place(hash, size_);
+    Append(name, value);
+  }
+
+  // Adds the name unless the table holds it already, in one probe: false
+  // then, and the table is unchanged.
+  bool AddIfNew(TextSpan name, TextSpan value, std::uint64_t hash) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    const std::string_view text = View(name);
     const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = TagOf(hash);
     std::size_t slot = hash & mask;
-    while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
-    slots_[slot] = size_;
-    if ((size_ >> kChunkShift) == chunks_.size())
-      chunks_.push_back(std::make_unique_for_overwrite<Item[]>(kChunkItems));
-    chunks_.back()[size_ & kChunkMask] = {name, value};
-    ++size_;
+    for (;; slot = (slot + 1) & mask) {
+      const std::uint32_t held = slots_[slot];
+      if (held == kEmpty) break;
+      if ((held & tag_mask_) != tag) continue;
+      const Item& item = At((held & ~tag_mask_) - 1);
+      if (item.Name.Size == text.size() && SameName(View(item.Name), text)) return false;
+    }
+    slots_[slot] = tag | (size_ + 1);
+    Append(name, value);
+    return true;
   }
 
   // Empties the table in time proportional to what it holds.
   void Clear() {
     const std::size_t mask = slots_.size() - 1;
     for (std::uint32_t i = 0; i < size_; ++i) {
-      for (std::size_t slot = FoldedHash(View(At(i).Name)) & mask;; slot = (slot + 1) & mask) {
+      for (std::size_t slot = HashOf(At(i).Name) & mask;; slot = (slot + 1) & mask) {
         if (slots_[slot] == kEmpty) break;
         slots_[slot] = kEmpty;
       }
@@ -214,20 +257,59 @@ class SymbolTable {
   const Item& At(std::uint32_t index) const { return chunks_[index >> kChunkShift][index & kChunkMask]; }
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kEmpty = 0;
   // Items sit in chunks that never move, so growing copies no item and a
   // million names never need twice their room.
   static constexpr unsigned kChunkShift = 12;
   static constexpr std::uint32_t kChunkItems = 1u << kChunkShift;
   static constexpr std::uint32_t kChunkMask = kChunkItems - 1;
 
-  void Grow() {
-    slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, kEmpty);
+  // A slot holds the entry's number plus one in its low bits, as many as
+  // the slot's own number has (the table is at most half full, so that
+  // suffices), and the tag in the others.
+  std::uint32_t TagOf(std::uint64_t hash) const { return static_cast<std::uint32_t>(hash >> 32) & tag_mask_; }
+
+  void Place(std::uint64_t hash, std::uint32_t index) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t i = 0; i < size_; ++i) {
-      std::size_t slot = FoldedHash(View(At(i).Name)) & mask;
-      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
-      slots_[slot] = i;
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
+    slots_[slot] = TagOf(hash) | (index + 1);
+  }
+
+  [[gnu::always_inline]] void Append(TextSpan name, TextSpan value) {
+    if ((size_ & kChunkMask) == 0) AddChunk();
+    chunks_.back()[size_ & kChunkMask] = {name, value};
+    ++size_;
+  }
+  [[gnu::noinline]] void AddChunk() {
+    if ((size_ >> kChunkShift) == chunks_.size())
+      chunks_.push_back(std::make_unique_for_overwrite<Item[]>(kChunkItems));
+  }
+
+  // The FoldedHash of an entry's name, in whole blocks where the source
+  // has them.
+  std::uint64_t HashOf(TextSpan name) const {
+    if ((name.Offset & TextSpan::kStored) == 0 && std::size_t{name.Offset} + name.Size + 15 < source_size_) {
+      return FoldedHashInBlocks(source_ + name.Offset, name.Size);
+    }
+    return FoldedHash(View(name));
+  }
+
+  // Every entry placed again, a few at a time: their hashes first, each
+  // slot fetched meanwhile, then their slots in order.
+  void Grow() {
+    const std::size_t count = slots_.empty() ? 16 : slots_.size() * 2;
+    slots_.assign(count, kEmpty);
+    tag_mask_ = count >= (std::size_t{1} << 32) ? 0 : ~static_cast<std::uint32_t>(count - 1);
+    constexpr std::uint32_t kAhead = 16;
+    std::uint64_t hashes[kAhead];
+    for (std::uint32_t first = 0; first < size_; first += kAhead) {
+      const std::uint32_t n = std::min(kAhead, size_ - first);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        hashes[i] = HashOf(At(first + i).Name);
+        Prefetch(hashes[i]);
+      }
+      for (std::uint32_t i = 0; i < n; ++i) Place(hashes[i], first + i);
     }
   }
 
@@ -237,6 +319,7 @@ class SymbolTable {
   std::vector<std::unique_ptr<Item[]>> chunks_;
   std::uint32_t size_ = 0;
   std::vector<std::uint32_t> slots_;  // open addressing, linear probing
+  std::uint32_t tag_mask_ = 0;        // the bits of a slot that hold the tag
 };
 
 }  // namespace varnel

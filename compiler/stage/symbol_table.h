@@ -95,12 +95,12 @@ inline std::uint64_t FoldedHash(std::string_view name) {
   std::uint64_t hash = HashStart(n);
   std::size_t i = 0;
   for (; n - i > 16; i += 16) {
-    const BlockWords words = WordsOf(LoadBlock(p + i));
-    hash = HashBlock(hash, words.Low, words.High);
+    const BlockWords keys = WordsOf(FoldKeys(LoadBlock(p + i)));
+    hash = MixBlock(hash, keys.Low, keys.High);
   }
   if (n != 0) {
-    const BlockWords last = WordsOf(KeepFirst(LoadBlock(p + i), n - i));
-    hash = HashBlock(hash, last.Low, last.High);
+    const BlockWords keys = WordsOf(KeepFirst(FoldKeys(LoadBlock(p + i)), n - i));
+    hash = MixBlock(hash, keys.Low, keys.High);
   }
   return HashEnd(hash);
 }

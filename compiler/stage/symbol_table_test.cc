@@ -105,15 +105,19 @@ TEST(SymbolTable, FoldsEveryByteOfLongNames) {
 }
 
 // The script pass hashes a name from the two blocks that it loaded anyway,
-// folded in vector registers; the hash must be FoldedHash's for every byte
-// value at every place, whatever follows the name in the blocks.
+// the declaration parser and the table's growth from whole blocks read at
+// the name, folded in vector registers; the hash must be FoldedHash's for
+// every byte value at every place, whatever follows the name in the blocks.
 TEST(SymbolTable, HashesNamesInBlocksAsFoldedHashDoes) {
-  char bytes[32];
+  char bytes[64];
   for (unsigned first = 0; first < 256; first += 3) {
     for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<char>(first + i * 37);
     for (std::size_t length = 1; length <= 32; ++length) {
       ASSERT_EQ(FoldedHash({bytes, length}), FoldedHashOfBlocks(length, LoadBlock(bytes), LoadBlock(bytes + 16)))
           << first << " " << length;
+    }
+    for (std::size_t length = 0; length <= 48; ++length) {
+      ASSERT_EQ(FoldedHash({bytes, length}), FoldedHashInBlocks(bytes, length)) << first << " " << length;
     }
   }
 }

@@ -1,7 +1,7 @@
 // Names in declaration order, found through a hash index keyed by the folded
 // name, so Add and Lookup cost the same with ten names or a million. Names
 // and entries are spans of the loaded file they were declared in, so an
-// entry costs sixteen bytes and no allocation of its own; a text that had to
+// entry costs twenty bytes and no allocation of its own; a text that had to
 // change on the way in (a constant that loses its CRs) is kept in the
 // table's own store. A slot of the index is four bytes: the entry's number
 // and, in the bits the number leaves free, a tag of the hash, so a probe
@@ -153,6 +153,7 @@ class SymbolTable {
   struct Item {
     TextSpan Name;
     TextSpan Value;
+    std::uint32_t Hash = 0;  // the low half of the name's FoldedHash: growing reads no name again
   };
 
   // The loaded file whose bytes the spans count from, and its size when the
@@ -213,15 +214,15 @@ class SymbolTable {
   // is the name's FoldedHash, when the check had it.
   void Add(TextSpan name, TextSpan value) { Add(name, value, FoldedHash(View(name))); }
   void Add(TextSpan name, TextSpan value, std::uint64_t hash) {
-    if ((size_ + 1) * 2 > slots_.size()) Grow();
-    Place(hash, size_);
-    Append(name, value);
+    if (Full()) Grow();
+    Place(static_cast<std::uint32_t>(hash), size_);
+    Append(name, value, hash);
   }
 
   // Adds the name unless the table holds it already, in one probe: false
   // then, and the table is unchanged.
   bool AddIfNew(TextSpan name, TextSpan value, std::uint64_t hash) {
-    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    if (Full()) Grow();
     const std::string_view text = View(name);
     const std::size_t mask = slots_.size() - 1;
     const std::uint32_t tag = TagOf(hash);
@@ -234,7 +235,7 @@ class SymbolTable {
       if (item.Name.Size == text.size() && SameName(View(item.Name), text)) return false;
     }
     slots_[slot] = tag | (size_ + 1);
-    Append(name, value);
+    Append(name, value, hash);
     return true;
   }
 
@@ -242,7 +243,7 @@ class SymbolTable {
   void Clear() {
     const std::size_t mask = slots_.size() - 1;
     for (std::uint32_t i = 0; i < size_; ++i) {
-      for (std::size_t slot = HashOf(At(i).Name) & mask;; slot = (slot + 1) & mask) {
+      for (std::size_t slot = At(i).Hash & mask;; slot = (slot + 1) & mask) {
         if (slots_[slot] == kEmpty) break;
         slots_[slot] = kEmpty;
       }
@@ -265,20 +266,23 @@ class SymbolTable {
   static constexpr std::uint32_t kChunkMask = kChunkItems - 1;
 
   // A slot holds the entry's number plus one in its low bits, as many as
-  // the slot's own number has (the table is at most half full, so that
-  // suffices), and the tag in the others.
-  std::uint32_t TagOf(std::uint64_t hash) const { return static_cast<std::uint32_t>(hash >> 32) & tag_mask_; }
+  // the slot's own number has, and above them the same bits of the hash
+  // as a tag: the low half of the hash places an entry and tags it. At
+  // most three quarters of the slots are taken: with four-byte slots a
+  // probe mostly stays in one cache line.
+  std::uint32_t TagOf(std::uint64_t hash) const { return static_cast<std::uint32_t>(hash) & tag_mask_; }
+  bool Full() const { return (std::size_t{size_} + 1) * 4 > slots_.size() * 3; }
 
-  void Place(std::uint64_t hash, std::uint32_t index) {
+  void Place(std::uint32_t hash, std::uint32_t index) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash & mask;
     while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
     slots_[slot] = TagOf(hash) | (index + 1);
   }
 
-  [[gnu::always_inline]] void Append(TextSpan name, TextSpan value) {
+  [[gnu::always_inline]] void Append(TextSpan name, TextSpan value, std::uint64_t hash) {
     if ((size_ & kChunkMask) == 0) AddChunk();
-    chunks_.back()[size_ & kChunkMask] = {name, value};
+    chunks_.back()[size_ & kChunkMask] = {name, value, static_cast<std::uint32_t>(hash)};
     ++size_;
   }
   [[gnu::noinline]] void AddChunk() {
@@ -286,30 +290,16 @@ class SymbolTable {
       chunks_.push_back(std::make_unique_for_overwrite<Item[]>(kChunkItems));
   }
 
-  // The FoldedHash of an entry's name, in whole blocks where the source
-  // has them.
-  std::uint64_t HashOf(TextSpan name) const {
-    if ((name.Offset & TextSpan::kStored) == 0 && std::size_t{name.Offset} + name.Size + 15 < source_size_) {
-      return FoldedHashInBlocks(source_ + name.Offset, name.Size);
-    }
-    return FoldedHash(View(name));
-  }
-
-  // Every entry placed again, a few at a time: their hashes first, each
-  // slot fetched meanwhile, then their slots in order.
+  // Every entry placed again from its kept hash, each slot fetched a few
+  // entries ahead.
   void Grow() {
     const std::size_t count = slots_.empty() ? 16 : slots_.size() * 2;
     slots_.assign(count, kEmpty);
     tag_mask_ = count >= (std::size_t{1} << 32) ? 0 : ~static_cast<std::uint32_t>(count - 1);
     constexpr std::uint32_t kAhead = 16;
-    std::uint64_t hashes[kAhead];
-    for (std::uint32_t first = 0; first < size_; first += kAhead) {
-      const std::uint32_t n = std::min(kAhead, size_ - first);
-      for (std::uint32_t i = 0; i < n; ++i) {
-        hashes[i] = HashOf(At(first + i).Name);
-        Prefetch(hashes[i]);
-      }
-      for (std::uint32_t i = 0; i < n; ++i) Place(hashes[i], first + i);
+    for (std::uint32_t i = 0; i < size_; ++i) {
+      if (i + kAhead < size_) Prefetch(At(i + kAhead).Hash);
+      Place(At(i).Hash, i);
     }
   }
 

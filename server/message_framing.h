@@ -14,8 +14,9 @@ namespace varnel {
 // trust would let one header make the server hold any amount of memory.
 inline constexpr std::size_t kMaxMessageBody = std::size_t{64} << 20;
 
-// The most bytes the server reads at once: as much as its input pipe holds.
-inline constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+// The most bytes the server reads at once. More costs the small messages
+// time (measured, not understood) and gains a large one nothing.
+inline constexpr std::size_t kReadChunk = std::size_t{1} << 16;
 
 class MessageSplitter {
  public:

@@ -208,6 +208,7 @@ std::string Lines(int count, int first = 0) {
       "P#\0 = v1\r\n"s,
       "(Q#)  =  '\r\n' \r\n",
       "VERY_LONG_NAME_OF_THIRTY_TWO_#[ = v7\r\n",
+      "H# = v0XfF; I# = v+12; J# = y-$7fffFFF; K# = zX0\r\n",
   };
   std::string lines;
   for (int i = first; i < first + count; ++i) {
@@ -256,7 +257,14 @@ TEST(ParseDeclarations, ErrorsAmongUsualItemsAsTheGeneralParserReportsThem) {
                                "X = v2147483648\r\n",
                                "\t(A) = 'x'\r\n",
                                "X = v1\0\r\n"s,
-                               "(A) = 'x'"};
+                               "(A) = 'x'",
+                               "X = v$\r\n",
+                               "X = v-\r\n",
+                               "X = x0x\r\n",
+                               "X = v$FFFFFFFF\r\n",
+                               "X = v$1FFFFFFFF\r\n",
+                               "X = v0x1g\r\n",
+                               "X = v- 1\r\n"};
   for (const std::string& item : items) {
     for (const std::string& tail : {std::string(), Lines(40, 1000)}) {
       const std::string file = Lines(60) + item + tail;

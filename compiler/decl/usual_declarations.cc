@@ -72,15 +72,29 @@ inline std::string_view Trimmed(const char* begin, const char* end) {
   return {begin, static_cast<std::size_t>(end - begin)};
 }
 
-// Whether a variable's value parses as ParseTypedValue decides: most are a
-// kind letter and at most nine digits, which cannot overflow, tested in one
-// block when sixteen bytes are there.
+// Whether a variable's value parses as ParseTypedValue decides. The usual
+// forms are tested in one block, when sixteen bytes are there: the kind
+// letter, perhaps a sign, then at most nine digits, or "$", "x" or "0x" and
+// at most seven hex digits; neither can overflow. Any other goes the long
+// way.
 [[gnu::always_inline]] inline bool IsVariableValue(std::string_view value, const char* end) {
-  if (value.size() < 2) return false;
-  if (value.size() <= 10 && end - value.data() >= 16) {
-    const ByteBlock digits = LoadBlock(value.data()) - SplatByte('0');
-    const std::uint32_t wanted = ((1u << value.size()) - 1) & ~1u;
-    if ((BitsOf(digits < 10) & wanted) == wanted) return true;
+  const std::size_t n = value.size();
+  if (n < 2) return false;
+  if (n <= 12 && end - value.data() >= 16) {
+    const ByteBlock bytes = LoadBlock(value.data());
+    const std::uint32_t digits = BitsOf((bytes - SplatByte('0')) < 10);
+    std::size_t at = value[1] == '-' || value[1] == '+' ? 2 : 1;
+    bool hex = false;
+    if (at < n && (value[at] == '$' || value[at] == 'x' || value[at] == 'X')) {
+      at += 1;
+      hex = true;
+    } else if (at + 1 < n && value[at] == '0' && (value[at + 1] == 'x' || value[at + 1] == 'X')) {
+      at += 2;
+      hex = true;
+    }
+    const std::uint32_t wanted = ((1u << n) - 1) & ~((1u << at) - 1);
+    const std::uint32_t allowed = hex ? digits | BitsOf(((bytes | SplatByte(0x20)) - SplatByte('a')) < 6) : digits;
+    if (at < n && n - at <= (hex ? 7u : 9u) && (allowed & wanted) == wanted) return true;
   }
   return ParseInteger(value.substr(1)).has_value();
 }

@@ -12,6 +12,7 @@
 #define VARNEL_WIDE_TEXT_DECODE 1
 #endif
 
+#include "compiler/scan/byte_search.h"
 #include "server/large_buffer.h"
 #include "text/utf8.h"
 
@@ -205,20 +206,6 @@ TextStep DecodeTextBaseline(std::string_view body, bool whole, std::size_t& i, c
 #ifdef VARNEL_WIDE_TEXT_DECODE
 #define VARNEL_WIDE __attribute__((target("ssse3,popcnt")))
 
-// For each set of kept bytes among eight, the shuffle that packs them to
-// the front.
-alignas(16) constexpr auto kPackEight = [] {
-  std::array<std::array<unsigned char, 16>, 256> table{};
-  for (unsigned keep = 0; keep < 256; ++keep) {
-    unsigned to = 0;
-    for (unsigned from = 0; from < 8; ++from) {
-      if ((keep >> from & 1) != 0) table[keep][to++] = static_cast<unsigned char>(from);
-    }
-    while (to < 16) table[keep][to++] = 0x80;
-  }
-  return table;
-}();
-
 // Decodes the start of the sixteen bytes at in to out: plain ASCII bytes
 // stay, the letters А to я (D0 90 to D1 8F) become C0 to FF. Returns how
 // many bytes of in were taken, up to the first other byte and never half a
@@ -252,12 +239,12 @@ VARNEL_WIDE inline std::size_t DecodeBlock(const unsigned char* in, char*& out) 
                                                          _mm_and_si128(second_d1, _mm_set1_epi8(0x70))));
   const unsigned low = keep & 0xFF;
   const unsigned high_keep = keep >> 8;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPackEight[low].data()))));
+  const __m128i order = _mm_set_epi64x(static_cast<long long>(kKeptPlaces[high_keep] + 0x0808080808080808ull),
+                                       static_cast<long long>(kKeptPlaces[low]));
+  const __m128i packed = _mm_shuffle_epi8(bytes, order);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
   out += __builtin_popcount(low);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                   _mm_shuffle_epi8(_mm_srli_si128(bytes, 8),
-                                    _mm_load_si128(reinterpret_cast<const __m128i*>(kPackEight[high_keep].data()))));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(packed, packed));
   out += __builtin_popcount(high_keep);
   return taken;
 }

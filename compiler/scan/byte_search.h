@@ -3,6 +3,7 @@
 // few byte values in long stretches of text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +67,23 @@ inline std::int32_t SumOf(ByteBlock block) {
   return sum;
 #endif
 }
+
+// For every set of kept bytes among eight, the places of those bytes in
+// order, one byte each: a shuffle that packs them at the front.
+inline constexpr std::array<std::uint64_t, 256> MakeKeptPlaces() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned kept = 0; kept < 256; ++kept) {
+    unsigned shift = 0;
+    for (unsigned place = 0; place < 8; ++place) {
+      if ((kept >> place & 1) != 0) {
+        table[kept] |= std::uint64_t{place} << shift;
+        shift += 8;
+      }
+    }
+  }
+  return table;
+}
+inline constexpr std::array<std::uint64_t, 256> kKeptPlaces = MakeKeptPlaces();
 
 // The bytes of block in the order given (each of order's bytes 0 to 15):
 // one byte shuffle, pshufb, where the caller is compiled for SSSE3.

@@ -77,23 +77,6 @@ class LaneLineCount {
   return p;
 }
 
-// For every set of kept bytes among eight, the places of those bytes in
-// order, one byte each: a shuffle that packs them at the front.
-constexpr std::array<std::uint64_t, 256> MakeKeptPlaces() {
-  std::array<std::uint64_t, 256> table{};
-  for (unsigned kept = 0; kept < 256; ++kept) {
-    unsigned shift = 0;
-    for (unsigned place = 0; place < 8; ++place) {
-      if ((kept >> place & 1) != 0) {
-        table[kept] |= std::uint64_t{place} << shift;
-        shift += 8;
-      }
-    }
-  }
-  return table;
-}
-inline constexpr std::array<std::uint64_t, 256> kKeptPlaces = MakeKeptPlaces();
-
 // The same run in compact mode, emitted here without its SPACE and LF
 // bytes. With kShuffle (a processor with SSSE3 and POPCNT) a block goes out
 // packed by one byte shuffle per half, with no branch on its bytes;

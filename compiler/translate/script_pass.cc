@@ -303,10 +303,12 @@ template <bool kListen, bool kShuffle>
   pass.LocalVariables.SetSource(data, static_cast<std::size_t>(cursor.Size));
   const char* p = data + cursor.Position;
   // Twice the declared names, but few for a short script, whose room
-  // would cost more than its lookups.
+  // would cost more than its lookups: one entry a KiB. (One per 64 bytes
+  // made the check of a 100 KB script four times slower, the room's
+  // allocation and first touches costing more than the pass.)
   const std::size_t names = pass.GlobalVariables.size() + pass.Constants.size() + 64;
   RecentNames recent(kListen ? 0
-                             : std::max<std::size_t>(1, std::min(2 * names, static_cast<std::size_t>(end - p) / 64)));
+                             : std::max<std::size_t>(1, std::min(2 * names, static_cast<std::size_t>(end - p) / 1024)));
   while (p < end) {
     // Copy the run of plain bytes up to the next stop. A long run goes on
     // in parts, so its first bytes are on their way to the disk while the

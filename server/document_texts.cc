@@ -303,9 +303,8 @@ bool DocumentTextLifter::Read(std::string_view body, bool whole) {
 #ifdef VARNEL_WIDE_TEXT_DECODE
       // A script is mostly ASCII and Cyrillic letters; the shuffle that
       // packs them needs SSSE3, which not every x86-64 has.
-      const TextStep step = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")
-                                ? DecodeTextWide(body, whole, at_, out, begin, text_)
-                                : DecodeTextBaseline(body, whole, at_, out, begin, text_);
+      const TextStep step = HasByteShuffle() ? DecodeTextWide(body, whole, at_, out, begin, text_)
+                                             : DecodeTextBaseline(body, whole, at_, out, begin, text_);
 #else
       const TextStep step = DecodeTextBaseline(body, whole, at_, out, begin, text_);
 #endif

@@ -65,13 +65,6 @@ inline bool SkipBlanks(const char*& p, const char* end, std::int32_t& line) {
   return false;
 }
 
-// Without the bytes 0..32 at either end, as TrimBlanks.
-inline std::string_view Trimmed(const char* begin, const char* end) {
-  while (begin != end && static_cast<unsigned char>(*begin) <= 32) ++begin;
-  while (end != begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
-  return {begin, static_cast<std::size_t>(end - begin)};
-}
-
 // Whether a variable's value parses as ParseTypedValue decides. The usual
 // forms are tested in one block, when sixteen bytes are there: the kind
 // letter, perhaps a sign, then at most nine digits, or "$", "x" or "0x" and
@@ -120,11 +113,11 @@ const char* ReadVariable(const char* p, const char* end, std::int32_t& line, Pen
   if (*equals != '=') return nullptr;
   const char* const stop = FindFirst<'\r', '\n', ';'>(equals + 1, end);
   if (stop == nullptr) return nullptr;
-  const std::string_view value = Trimmed(equals + 1, stop);
+  const std::string_view value = TrimBlanks({equals + 1, static_cast<std::size_t>(stop - equals - 1)});
   if (!IsVariableValue(value, end)) return nullptr;
   // Trimmed, then cut at its first "[": blanks before the "[" stay.
   if (bracket == nullptr) {
-    item.Name = Trimmed(p, equals);
+    item.Name = TrimBlanks({p, static_cast<std::size_t>(equals - p)});
   } else {
     const char* first = p;
     while (static_cast<unsigned char>(*first) <= 32) ++first;  // the "[" stops it

@@ -85,6 +85,17 @@ inline constexpr std::array<std::uint64_t, 256> MakeKeptPlaces() {
 }
 inline constexpr std::array<std::uint64_t, 256> kKeptPlaces = MakeKeptPlaces();
 
+// Whether the processor has the byte shuffle (SSSE3) and POPCNT, which the
+// x86-64 baseline, SSE2, lacks: code compiled for them is chosen at run
+// time with this.
+inline bool HasByteShuffle() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
 // The bytes of block in the order given (each of order's bytes 0 to 15):
 // one byte shuffle, pshufb, where the caller is compiled for SSSE3.
 [[gnu::always_inline]] inline ByteBlock ShuffleBlock(ByteBlock block, ByteBlock order) {

@@ -32,14 +32,6 @@ std::string StripCR(std::string_view text) {
   return out;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return text.substr(begin, end - begin);
-}
-
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
   // Most numbers are a few decimal digits: one look at each byte, before
   // the search for a NUL and the signs and prefixes.

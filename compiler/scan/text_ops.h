@@ -50,8 +50,15 @@ inline unsigned char FoldByte(unsigned char b) { return kFoldTable[b]; }
 
 std::string StripCR(std::string_view text);
 
-// Removes bytes 0..32 from both ends.
-std::string_view TrimBlanks(std::string_view text);
+// Removes bytes 0..32 from both ends. Inline: the declaration file's fast
+// path trims two texts an item.
+inline std::string_view TrimBlanks(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return text.substr(begin, end - begin);
+}
 
 // Decimal or hexadecimal ("$", "x", "X", "0x", "0X") 32-bit integer; nullopt
 // when the text is not one.

@@ -360,10 +360,8 @@ template <bool kListen, bool kShuffle>
 [[gnu::target("ssse3,popcnt"), gnu::noinline]] void TranslateWithShuffle(ScriptPass& pass) {
   Translate<false, true>(pass);
 }
-bool CanShuffle() { return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt"); }
 #else
 void TranslateWithShuffle(ScriptPass& pass) { Translate<false, false>(pass); }
-bool CanShuffle() { return false; }
 #endif
 
 }  // namespace
@@ -371,7 +369,7 @@ bool CanShuffle() { return false; }
 void TranslateScript(ScriptPass& pass) {
   if (pass.Listener != nullptr) {
     Translate<true, false>(pass);
-  } else if (CanShuffle()) {
+  } else if (HasByteShuffle()) {
     TranslateWithShuffle(pass);
   } else {
     Translate<false, false>(pass);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
+#include "compiler/decl/declarations.h"
+#include "compiler/stage/compile_error.h"
+#include "compiler/stage/run_state.h"
+#include "compiler/translate/script_pass.h"
 #include "fake_platform.h"
 
 namespace varnel::bench {
@@ -81,6 +86,67 @@ TEST(Corpus, TypicalScriptsUseEveryConstruct) {
   const double bytes_per_reference = static_cast<double>(corpus.Script.size()) / references;
   EXPECT_GT(bytes_per_reference, 20);
   EXPECT_LT(bytes_per_reference, 32);
+}
+
+// Hears nothing; a pass with a listener takes every construct to its
+// handler, so it is the plain reading of the script to compare with.
+class DeafListener final : public PassListener {
+ public:
+  void ConstantDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void VariableDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void LocalDeclared(std::string_view, std::string_view, std::string_view) override {}
+  void LocalsCleared(std::string_view) override {}
+  void VariableReferenced(std::string_view, std::string_view, std::int32_t, std::optional<std::string_view>) override {}
+  void ConstantReferenced(std::string_view, std::string_view, std::optional<std::string_view>) override {}
+};
+
+// The pass over script: its output or its message, and the lines counted.
+std::string Translate(const std::string& declarations, const std::string& script, PassListener* listener) {
+  RunState state;
+  InitCursor(state.Cursor, declarations.data(), static_cast<std::int32_t>(declarations.size()), kLF);
+  ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
+  InitCursor(state.Cursor, script.data(), static_cast<std::int32_t>(script.size()), kLF);
+  ScriptPass pass{state.Cursor, state.GlobalVariables, state.Constants, state.LocalVariables, state.Output};
+  pass.Listener = listener;
+  try {
+    TranslateScript(pass);
+  } catch (const CompileError& error) {
+    return "failed: " + error.message.Bytes();
+  }
+  return std::string(state.Output.bytes()) + " lines " + std::to_string(state.Cursor.Line);
+}
+
+// The pass's shortcuts for the usual references against the handlers
+// alone, on every kind of script and on copies with a few bytes changed at
+// random: outputs, messages and line counts agree.
+TEST(Corpus, ShortcutsAgreeWithTheHandlers) {
+  static constexpr std::string_view kBytes = "$@()[]~`\n\r;= -0x9aZ\xC0\xE0";
+  DeafListener deaf;
+  std::uint64_t random = 12345;
+  const auto next = [&random](std::size_t n) {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>((random >> 33) % n);
+  };
+  for (const ScriptKind kind : {ScriptKind::Typical, ScriptKind::Dense, ScriptKind::Compact, ScriptKind::Locals}) {
+    CorpusOptions options;
+    options.Kind = kind;
+    options.Declarations = 300;
+    options.ScriptBytes = 16 * 1024;
+    options.Locals = 400;
+    const Corpus corpus = MakeCorpus(options);
+    ASSERT_EQ(Translate(corpus.Declarations, corpus.Script, &deaf),
+              Translate(corpus.Declarations, corpus.Script, nullptr));
+    for (int round = 0; round < 300; ++round) {
+      std::string script = corpus.Script;
+      for (std::size_t changes = 1 + next(3); changes != 0; --changes) {
+        script[next(script.size())] = kBytes[next(kBytes.size())];
+      }
+      // Cut a few at the end, where the shortcuts have less to read.
+      script.resize(script.size() - next(40));
+      ASSERT_EQ(Translate(corpus.Declarations, script, &deaf), Translate(corpus.Declarations, script, nullptr))
+          << static_cast<int>(kind) << " round " << round;
+    }
+  }
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ class OutputBuffer {
     return data_ + size_;
   }
   void Advance(std::size_t n) { size_ += n; }
+  // For a caller that keeps its own write position in the room: where the
+  // room ends, and the bytes written keeps up to p.
+  char* RoomEnd() const { return data_ + capacity_; }
+  void KeepTo(const char* p) { size_ = static_cast<std::size_t>(p - data_); }
   // Hands the bytes held to the file, when streaming.
   void Flush();
   // The bytes held: all emitted ones unless streaming.

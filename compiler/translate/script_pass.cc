@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -31,49 +32,82 @@ inline bool IsSpecialByte(char b) { return b == '$' || b == '@' || b == '(' || b
 // is still searched.
 constexpr std::ptrdiff_t kLongestTrip = 255 * 16;
 
-// Line ends counted per byte lane of the blocks (a match is 0xFF: minus
-// one), with no branch on them; summed into the count at the end of a trip,
-// whose 255 blocks at most cannot overflow a lane.
-class LaneLineCount {
+// The pass writes through its own pointer into the output's room, and makes
+// sure of room once a trip: a plain run and then a reference of the common
+// shape, whose expansion moves sixteen bytes at a time.
+struct OutputRoom {
+  char* At;
+  char* End;
+};
+constexpr std::size_t kTripRoom = kLongestTrip + 16 + 64;
+
+// Keeps what was written before at, and gives room for n more bytes. (The
+// pointers are passed by value: a local whose address escaped would be
+// reloaded after every byte stored.)
+inline OutputRoom RoomOf(OutputBuffer& output, std::size_t n) {
+  char* const at = output.Room(n);
+  return {at, output.RoomEnd()};
+}
+[[gnu::noinline]] OutputRoom MoreRoom(OutputBuffer& output, char* at, std::size_t n) {
+  output.KeepTo(at);
+  return RoomOf(output, n);
+}
+[[gnu::always_inline]] inline void MakeRoom(OutputBuffer& output, OutputRoom& room, std::size_t n) {
+  if (static_cast<std::size_t>(room.End - room.At) < n) room = MoreRoom(output, room.At, n);
+}
+
+// The line ends from p up to end: per byte lane of the blocks (a match is
+// 0xFF: minus one), summed before a lane could overflow.
+inline std::int32_t CountLineEnds(const char* p, const char* end) {
+  const ByteBlock lf = SplatByte('\n');
+  std::int32_t count = 0;
+  while (end - p >= 16) {
+    const char* const stop = end - p >= kLongestTrip ? p + kLongestTrip : p + (end - p) / 16 * 16;
+    ByteBlock lanes{};
+    for (; p != stop; p += 16) lanes -= LoadBlock(p) == lf;
+    count += SumOf(lanes);
+  }
+  for (; p != end; ++p) count += *p == '\n' ? 1 : 0;
+  return count;
+}
+
+// The cursor's line, brought up to date only where a handler may need it:
+// plain text is not counted as it is copied. Line holds the count in front
+// of counted.
+class LazyLines {
  public:
-  explicit LaneLineCount(std::int32_t& lines) : lines_(lines) {}
-  [[gnu::always_inline]] void Add(ByteBlock line_ends) { lanes_ -= line_ends; }
-  [[gnu::always_inline]] void Flush() { lines_ += SumOf(lanes_); }
+  LazyLines(SourceCursor& cursor, const char* counted) : cursor_(cursor), counted_(counted) {}
+  // Counts up to p, where a handler takes over.
+  void CountTo(const char* p) {
+    cursor_.Line += CountLineEnds(counted_, p);
+    counted_ = p;
+  }
+  // The handler counted its own bytes, up to p.
+  void CountedTo(const char* p) { counted_ = p; }
 
  private:
-  std::int32_t& lines_;
-  ByteBlock lanes_{};
+  SourceCursor& cursor_;
+  const char* counted_;
 };
 
 // Copies the run of plain bytes that starts at p, up to the first special
-// byte or limit, and gives its end. Each block goes out
-// whole as it is searched, and the output keeps the bytes before the stop:
-// no second look at the run. The line ends passed on the way are added to
-// lines.
-[[gnu::always_inline]] inline const char* CopyPlainRun(const char* p, const char* limit, std::int32_t& lines,
-                                                       OutputBuffer& output) {
+// byte or limit, and gives its end. Each block goes out whole as it is
+// searched, and the output keeps the bytes before the stop: no second look
+// at the run.
+[[gnu::always_inline]] inline const char* CopyPlainRun(const char* p, const char* limit, char*& out) {
   const char* const start = p;
-  char* const to = output.Room(kLongestTrip);
-  const ByteBlock lf = SplatByte('\n');
-  LaneLineCount line_ends(lines);
+  char* const to = out;
   for (; limit - p >= 16; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
     std::memcpy(to + (p - start), &bytes, 16);
     if (const std::uint32_t stops = SpecialBytes(bytes); stops != 0) {
-      line_ends.Add(KeepFirst(bytes == lf, FirstSet(stops)));  // only those before the stop
-      line_ends.Flush();
       p += FirstSet(stops);
-      output.Advance(static_cast<std::size_t>(p - start));
+      out = to + (p - start);
       return p;
     }
-    line_ends.Add(bytes == lf);
   }
-  line_ends.Flush();
-  for (; p != limit && !IsSpecialByte(*p); ++p) {
-    if (*p == '\n') ++lines;
-    to[p - start] = *p;
-  }
-  output.Advance(static_cast<std::size_t>(p - start));
+  for (; p != limit && !IsSpecialByte(*p); ++p) to[p - start] = *p;
+  out = to + (p - start);
   return p;
 }
 
@@ -84,20 +118,14 @@ class LaneLineCount {
 // sixteen-byte move (the next piece overwrites what one moves too many), so
 // a block costs one move per dropped byte, not one per byte.
 template <bool kShuffle>
-[[gnu::always_inline]] inline const char* CompactRun(const char* p, const char* limit, const char* end,
-                                                     std::int32_t& lines, OutputBuffer& output) {
+[[gnu::always_inline]] inline const char* CompactRun(const char* p, const char* limit, const char* end, char*& out) {
   const ByteBlock lf = SplatByte('\n'), space = SplatByte(' ');
-  LaneLineCount line_ends(lines);
-  char* const to = output.Room(kLongestTrip + 16);  // a block's move may write sixteen bytes ahead
-  char* out = to;
   // A piece may start anywhere in the block and is read sixteen bytes long.
   for (; limit - p >= 16 && end - p >= 32; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
     const std::uint32_t stops = SpecialBytes(bytes);
     const std::size_t length = FirstSet(stops);  // of the run, in this block
-    const ByteBlock is_lf = bytes == lf;
-    line_ends.Add(KeepFirst(is_lf, length));
-    std::uint32_t drops = BitsOf(is_lf | (bytes == space)) & ((1u << length) - 1);
+    std::uint32_t drops = BitsOf((bytes == lf) | (bytes == space)) & ((1u << length) - 1);
     if constexpr (kShuffle) {
       const std::uint32_t kept = ~drops & ((1u << length) - 1);
       const std::uint64_t places[2] = {kKeptPlaces[kept & 0xFF], kKeptPlaces[kept >> 8] + 0x0808080808080808ull};
@@ -118,174 +146,215 @@ template <bool kShuffle>
       std::memcpy(out, p + from, 16);
       out += length - from;
     }
-    if (stops != 0) {
-      line_ends.Flush();
-      output.Advance(static_cast<std::size_t>(out - to));
-      return p + length;
-    }
+    if (stops != 0) return p + length;
   }
-  line_ends.Flush();
   for (; p != limit && !IsSpecialByte(*p); ++p) {
-    const char b = *p;
-    if (b == '\n') {
-      ++lines;
-    } else if (b != ' ') {
-      *out++ = b;
-    }
+    if (*p != '\n' && *p != ' ') *out++ = *p;
   }
-  output.Advance(static_cast<std::size_t>(out - to));
   return p;
 }
 
-// The names the pass has expanded lately, by their spelling: a name met
-// again, as most are, costs one probe here and one copy, instead of the
-// hash of its folded bytes and a walk through the tables. The room is
-// bounded, not one entry per declaration; a spelling not held goes to the
-// tables and takes its place here.
+// The names the pass has expanded lately, by their spelling, each with the
+// very bytes it expands to: a reference met again, as most are, costs one
+// probe here and one copy, instead of the hash of its folded name and a
+// walk through the tables. The key is the name as written, zeros behind
+// it, and in its last byte, which no name of the common shape reaches, the
+// name's length and whether it names a constant. The room is bounded, not
+// one entry per declaration; a spelling not held goes to the tables and
+// takes its place here.
 class RecentNames {
  public:
   struct alignas(64) Entry {
-    ByteBlock Low, High;  // the spelling as written, zeros behind it
-    const char* Value;
-    std::uint32_t Size;        // of the value, with kReadable
-    std::uint32_t Kind;        // KindOf the reference; 0 for a free entry
-    std::uint32_t Generation;  // of the script-local names, or 0 for a declared name
-    std::int32_t Number;       // the variable's number, once an index asked for it
-    bool HasNumber;
+    ByteBlock KeyLow, KeyHigh;
+    char Bytes[16];  // the expansion, or its first sixteen bytes; a variable's has its kind byte
+    union {
+      const char* Whole;    // the whole expansion, when longer than sixteen bytes
+      std::int32_t Number;  // a variable's number, when not, or kUnparsed until an index asks for it
+    };
+    std::uint32_t Size;        // of the expansion
+    std::uint32_t Generation;  // of the script-local names; kForever for a declared name
   };
-  static constexpr std::uint32_t kReadable = 0x80000000u;  // sixteen bytes behind the value may be read
 
-  // Room for about wanted entries, 64 to 4096 of them; none when wanted
+  static constexpr std::int32_t kUnparsed = INT32_MIN;  // a number of that value is parsed each time
+
+  // Room for about wanted entries, 64 to 8192 of them; none when wanted
   // is 0.
   explicit RecentNames(std::size_t wanted) {
     if (wanted == 0) return;
     unsigned bits = 6;
-    while (bits < 12 && (std::size_t{1} << bits) < wanted) ++bits;
-    shift_ = 64 - bits;
+    while (bits < 13 && (std::size_t{1} << bits) < wanted) ++bits;
+    shift_ = 64 - (bits - 1);
     entries_ = std::make_unique<Entry[]>(std::size_t{1} << bits);
   }
 
-  // The spelling's name length and whether it names a constant.
-  static std::uint32_t KindOf(std::size_t length, bool constant) {
-    return static_cast<std::uint32_t>(length) | static_cast<std::uint32_t>(constant) << 8;
+  // The two entries where the key may be held: the one filled last first.
+  [[gnu::always_inline]] Entry* SetOf(ByteBlock low, ByteBlock high) {
+    const BlockWords words = WordsOf(low ^ high);
+    return &entries_[2 * ((words.Low * 0x9E3779B97F4A7C15ull ^ words.High * 0xD6E8FEB86659FD93ull) >> shift_)];
   }
-  // The one entry where the spelling may be held.
-  Entry& EntryOf(ByteBlock low, ByteBlock high) {
-    const BlockWords a = WordsOf(low), b = WordsOf(high);
-    const std::uint64_t mixed = a.Low * 0x9E3779B97F4A7C15ull ^ a.High * 0xBF58476D1CE4E5B9ull ^
-                                b.Low * 0x94D049BB133111EBull ^ b.High * 0xD6E8FEB86659FD93ull;
-    return entries_[mixed >> shift_];
+  // One branch on the whole answer, not one on each part of it. An empty
+  // entry's key, all zeros, matches none: a key's length is not zero.
+  [[gnu::always_inline]] bool Holds(const Entry& entry, ByteBlock low, ByteBlock high) const {
+    return ((BitsOf((entry.KeyLow == low) & (entry.KeyHigh == high)) == 0xFFFF) & (entry.Generation >= generation_)) !=
+           0;
   }
-  bool Holds(const Entry& entry, ByteBlock low, ByteBlock high, std::uint32_t kind) const {
-    // One branch on the whole answer, not one on each part of it.
-    const bool current = (entry.Generation == 0) | (entry.Generation == generation_);
-    return ((BitsOf(entry.Low == low) & BitsOf(entry.High == high)) == 0xFFFF) & (entry.Kind == kind) & current;
-  }
-  std::uint32_t Generation(bool local) const { return local ? generation_ : 0; }
+  // Makes the set's first entry hold the name of length bytes, whose
+  // blocks are low and high, and gives it; what it held moves to the
+  // second. nullptr for a name that no table holds.
+  [[gnu::noinline]] Entry* Fill(Entry* set, ScriptPass& pass, bool constant, const char* name, std::size_t length,
+                                ByteBlock low, ByteBlock high, ByteBlock key_low, ByteBlock key_high);
   // After "~~": the script-local names held so far are gone.
   void ForgetLocals() { ++generation_; }
 
  private:
+  static constexpr std::uint32_t kForever = 0xFFFFFFFFu;
   std::unique_ptr<Entry[]> entries_;
   unsigned shift_ = 63;
   std::uint32_t generation_ = 1;
 };
 
+RecentNames::Entry* RecentNames::Fill(Entry* set, ScriptPass& pass, bool constant, const char* name, std::size_t length,
+                                      ByteBlock low, ByteBlock high, ByteBlock key_low, ByteBlock key_high) {
+  const std::uint64_t hash = FoldedHashOfBlocks(length, low, high);
+  const std::string_view text(name, length);
+  // Most references name globals: a name is in one table at most, and a
+  // local may not reuse a global name.
+  const SymbolTable* table = constant ? &pass.Constants : &pass.GlobalVariables;
+  const TextSpan* found = table->Lookup(text, hash);
+  if (found == nullptr) {
+    if (constant) return nullptr;
+    table = &pass.LocalVariables;
+    found = table->Lookup(text, hash);
+    if (found == nullptr) return nullptr;
+  }
+  const std::string_view bytes = table->View(*found);
+  set[1] = set[0];
+  Entry& entry = set[0];
+  entry.KeyLow = key_low;
+  entry.KeyHigh = key_high;
+  std::memset(entry.Bytes, 0, sizeof entry.Bytes);
+  std::memcpy(entry.Bytes, bytes.data(), std::min(bytes.size(), sizeof entry.Bytes));
+  if (bytes.size() > sizeof entry.Bytes) {
+    entry.Whole = bytes.data();
+  } else {
+    entry.Number = kUnparsed;
+  }
+  entry.Size = static_cast<std::uint32_t>(bytes.size());
+  entry.Generation = table == &pass.LocalVariables ? generation_ : kForever;
+  return &entry;
+}
+
+// The n bytes at from, n >= 16, as blocks of sixteen, the last one ending
+// with the bytes: nothing behind them is read.
+inline void CopyLong(char* to, const char* from, std::size_t n) {
+  for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+  std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
+// Bytes 32 - n to 64 - n of this are the masks that keep the first n bytes
+// of two blocks.
+constexpr std::array<unsigned char, 64> MakeKeyMasks() {
+  std::array<unsigned char, 64> masks{};
+  for (std::size_t i = 0; i < 32; ++i) masks[i] = 0xFF;
+  return masks;
+}
+inline constexpr std::array<unsigned char, 64> kKeyMasks = MakeKeyMasks();
+
+// The last byte of a key, a block's sixteenth: the name's length, with 32
+// added for a constant. Indexed by that byte.
+constexpr std::array<unsigned char, 64 * 16> MakeKeyEnds() {
+  std::array<unsigned char, 64 * 16> ends{};
+  for (std::size_t i = 0; i < 64; ++i) ends[i * 16 + 15] = static_cast<unsigned char>(i);
+  return ends;
+}
+alignas(64) inline constexpr std::array<unsigned char, 64 * 16> kKeyEnds = MakeKeyEnds();
+
+// What ends a reference's name, by the kind of reference: its closing
+// byte, and "[" for a variable (LF again for a constant, which has no
+// index). Indexed by KindOf the sigil, so no byte is moved into a vector
+// register on the way.
+struct NameEnds {
+  ByteBlock Closing, Open;
+};
+inline std::size_t KindOf(char sigil) { return static_cast<unsigned char>(sigil) >> 2 & 3; }  // "@" 0, "$" 1, "(" 2
+static_assert(('@' >> 2 & 3) == 0 && ('$' >> 2 & 3) == 1 && ('(' >> 2 & 3) == 2);
+alignas(64) inline const NameEnds kNameEnds[3] = {
+    {SplatByte('@'), SplatByte('[')}, {SplatByte('$'), SplatByte('[')}, {SplatByte(')'), SplatByte('\n')}};
+
 // A reference of the common shape: the closing byte within the 32 bytes
 // after the sigil, before any LF; in a variable perhaps an index "[i]"
 // before it; and a name that is declared. The blocks that find the end of
-// the name also give its spelling for the recent names and, when it is not
-// held there, its hash for the tables; one copy emits the value. The three
-// kinds differ only in values, not in branches. Gives the position behind
-// the reference, or nullptr for any other shape, which the handler then
-// takes from its first byte, errors included.
+// the name also make its key for the recent references; one copy emits
+// what the entry holds. The three kinds differ only in values, not in
+// branches. Gives the position behind the reference, or nullptr for any
+// other shape, which the handler then takes from its first byte, errors
+// included; nothing is written then.
 [[gnu::always_inline]] inline const char* ExpandCommonReference(ScriptPass& pass, RecentNames& recent,
-                                                                const char* sigil, const char* end) {
+                                                                const char* sigil, const char* end, OutputRoom& room) {
   const char* const name = sigil + 1;
   if (end - name < 32) return nullptr;
-  const bool constant = *sigil == '(';
-  // Chosen by arithmetic, not by a branch on the kind: ")" follows "(" in
-  // the code page, and a constant, which has no index, looks for LF again.
-  const auto closing = static_cast<char>(*sigil + constant);
-  const ByteBlock close = SplatByte(closing), lf = SplatByte('\n');
-  const ByteBlock open = SplatByte(static_cast<char>('[' - constant * ('[' - '\n')));
+  const NameEnds& ends = kNameEnds[KindOf(*sigil)];
+  const ByteBlock lf = SplatByte('\n');
   const ByteBlock low = LoadBlock(name), high = LoadBlock(name + 16);
-  const std::uint32_t stops = BitsOf((low == close) | (low == lf) | (low == open)) |
-                              BitsOf((high == close) | (high == lf) | (high == open)) << 16;
+  const std::uint32_t stops = BitsOf((low == ends.Closing) | (low == lf) | (low == ends.Open)) |
+                              BitsOf((high == ends.Closing) | (high == lf) | (high == ends.Open)) << 16;
   if (stops == 0) return nullptr;
   const auto length = static_cast<std::size_t>(__builtin_ctz(stops));
   if (length == 0) return nullptr;
-  const char* behind = name + length + 1;
-  std::int32_t index = 0;
-  if (name[length] != closing) {
-    if (name[length] != '[') return nullptr;
-    // "[", the index, the first "]", maybe a tail, the closing byte.
-    const std::uint32_t ends = BitsOf((low == close) | (low == lf)) | BitsOf((high == close) | (high == lf)) << 16;
-    const ByteBlock shut = SplatByte(']');
-    const std::uint32_t shuts = BitsOf(low == shut) | BitsOf(high == shut) << 16;
-    if (ends == 0 || shuts == 0) return nullptr;
-    const auto closed = static_cast<std::size_t>(__builtin_ctz(ends));
-    const auto index_end = static_cast<std::size_t>(__builtin_ctz(shuts));
-    if (name[closed] != closing || index_end < length + 2 || index_end > closed) return nullptr;
-    const auto parsed = ParseInteger({name + length + 1, index_end - length - 1});
-    if (!parsed) return nullptr;
-    index = *parsed;
-    behind = name + closed + 1;
-  }
-  const std::size_t low_length = length < 16 ? length : 16;
-  const ByteBlock spelled_low = KeepFirst(low, low_length), spelled_high = KeepFirst(high, length - low_length);
-  const std::uint32_t kind = RecentNames::KindOf(length, constant);
-  RecentNames::Entry& entry = recent.EntryOf(spelled_low, spelled_high);
-  if (!recent.Holds(entry, spelled_low, spelled_high, kind)) {
-    const std::uint64_t hash = FoldedHashOfBlocks(length, low, high);
-    const std::string_view text(name, length);
-    // Most references name globals: a name is in one table at most, and a
-    // local may not reuse a global name.
-    const SymbolTable* const first_tables[2] = {&pass.GlobalVariables, &pass.Constants};
-    const SymbolTable* table = first_tables[constant];  // a load, not a branch on the kind
-    const TextSpan* found = table->Lookup(text, hash);
-    if (found == nullptr) {
-      if (constant) return nullptr;
-      table = &pass.LocalVariables;
-      found = table->Lookup(text, hash);
+  // The key: the name, and in the last byte its length and kind.
+  const bool constant = *sigil == '(';
+  const char* const masks = reinterpret_cast<const char*>(kKeyMasks.data()) + 32 - length;
+  const ByteBlock key_low = low & LoadBlock(masks);
+  const ByteBlock key_high = (high & LoadBlock(masks + 16)) |
+                             LoadBlock(reinterpret_cast<const char*>(kKeyEnds.data()) + 16 * (length + 32 * constant));
+  RecentNames::Entry* const set = recent.SetOf(key_low, key_high);
+  RecentNames::Entry* found = set;
+  if (!recent.Holds(set[0], key_low, key_high)) {
+    found = set + 1;
+    if (!recent.Holds(set[1], key_low, key_high)) {
+      found = recent.Fill(set, pass, constant, name, length, low, high, key_low, key_high);
       if (found == nullptr) return nullptr;
     }
-    const std::string_view value = table->View(*found);
-    entry = {spelled_low,
-             spelled_high,
-             value.data(),
-             static_cast<std::uint32_t>(value.size()) | (table->ReadableFor(*found) ? RecentNames::kReadable : 0),
-             kind,
-             recent.Generation(table == &pass.LocalVariables),
-             0,
-             false};
   }
-  // A variable's value is its kind byte and number: "@" drops the kind.
+  RecentNames::Entry& entry = *found;
+  // A variable's expansion is its kind byte and number: "@" drops the kind.
   const std::size_t skip = *sigil == '@' ? 1 : 0;
-  const std::string_view value(entry.Value, entry.Size & ~RecentNames::kReadable);
-  if (index != 0) {
-    if (!entry.HasNumber) {
-      // The declaration checked that the number parses.
-      entry.Number = ParseInteger(value.substr(1)).value_or(0);
-      entry.HasNumber = true;
+  if (name[length] != '[') {
+    if (name[length] == '\n') return nullptr;
+    const std::size_t size = entry.Size - skip;
+    if (entry.Size <= 16) {
+      std::memcpy(room.At, entry.Bytes + skip, 16);
+    } else {
+      MakeRoom(pass.Output, room, size);
+      CopyLong(room.At, entry.Whole + skip, size);
     }
-    const auto sum =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.Number) + static_cast<std::uint32_t>(index));
-    char* const to = pass.Output.Room(12);
-    to[0] = value[0];
-    pass.Output.Advance(static_cast<std::size_t>(WriteInt32(to + 1 - skip, sum) - to));
-  } else if ((entry.Size & RecentNames::kReadable) != 0) {
-    // Whole blocks: a variable's value takes one, a constant's text a few.
-    const char* const from = value.data() + skip;
-    const std::size_t n = value.size() - skip;
-    char* const to = pass.Output.Room(n + 16);
-    std::memcpy(to, from, 16);
-    for (std::size_t i = 16; i < n; i += 16) std::memcpy(to + i, from + i, 16);
-    pass.Output.Advance(n);
-  } else {
-    pass.Output.Emit(value.substr(skip));
+    room.At += size;
+    return name + length + 1;
   }
-  return behind;
+  // "[", the index, the first "]", maybe a tail, the closing byte.
+  const std::uint32_t closes =
+      BitsOf((low == ends.Closing) | (low == lf)) | BitsOf((high == ends.Closing) | (high == lf)) << 16;
+  const ByteBlock shut = SplatByte(']');
+  const std::uint32_t shuts = BitsOf(low == shut) | BitsOf(high == shut) << 16;
+  if (closes == 0 || shuts == 0) return nullptr;
+  const auto closed = static_cast<std::size_t>(__builtin_ctz(closes));
+  const auto index_end = static_cast<std::size_t>(__builtin_ctz(shuts));
+  if (name[closed] != *sigil || index_end < length + 2 || index_end > closed) return nullptr;
+  const auto index = ParseInteger({name + length + 1, index_end - length - 1});
+  if (!index || entry.Size > 16) return nullptr;
+  if (*index == 0) {
+    std::memcpy(room.At, entry.Bytes + skip, 16 - skip);
+    room.At += entry.Size - skip;
+  } else {
+    if (entry.Number == RecentNames::kUnparsed) {
+      entry.Number = ParseInteger({entry.Bytes + 1, entry.Size - 1}).value_or(0);
+    }
+    room.At[0] = entry.Bytes[0];
+    const auto sum =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.Number) + static_cast<std::uint32_t>(*index));
+    room.At = WriteInt32(room.At + 1 - skip, sum);
+  }
+  return name + closed + 1;
 }
 
 // Whether b starts a reference.
@@ -293,7 +362,8 @@ inline bool OpensReference(char b) { return b == '$' || b == '@' || b == '('; }
 
 // The pass, with or without telling a listener what it meets, with or
 // without the byte shuffle. The position lives in p and goes to the cursor
-// only for the handlers.
+// only for the handlers, which write through the output buffer and count
+// the lines they pass.
 template <bool kListen, bool kShuffle>
 [[gnu::always_inline]] inline void Translate(ScriptPass& pass) {
   SourceCursor& cursor = pass.Cursor;
@@ -302,54 +372,71 @@ template <bool kListen, bool kShuffle>
   // Script-local declarations are spans of the script.
   pass.LocalVariables.SetSource(data, static_cast<std::size_t>(cursor.Size));
   const char* p = data + cursor.Position;
+  LazyLines lines(cursor, p);
   // Twice the declared names, but few for a short script, whose room
   // would cost more than its lookups: one entry a KiB. (One per 64 bytes
   // made the check of a 100 KB script four times slower, the room's
   // allocation and first touches costing more than the pass.)
   const std::size_t names = pass.GlobalVariables.size() + pass.Constants.size() + 64;
   RecentNames recent(kListen ? 0
-                             : std::max<std::size_t>(1, std::min(2 * names, static_cast<std::size_t>(end - p) / 1024)));
+                             : std::max<std::size_t>(1, std::min(4 * names, static_cast<std::size_t>(end - p) / 1024)));
+  OutputRoom room = RoomOf(pass.Output, kTripRoom);
+  // Before a handler: the lines counted and the bytes written so far
+  // handed over; after it, taken back.
+  const auto hand_over = [&](const char* stop) {
+    lines.CountTo(stop);
+    pass.Output.KeepTo(room.At);
+    cursor.Position = static_cast<std::int32_t>(stop - data);
+  };
+  const auto take_back = [&] {
+    p = data + cursor.Position;
+    lines.CountedTo(p);
+    room = RoomOf(pass.Output, kTripRoom);
+  };
   while (p < end) {
     // Copy the run of plain bytes up to the next stop. A long run goes on
     // in parts, so its first bytes are on their way to the disk while the
     // rest is still searched.
+    MakeRoom(pass.Output, room, kTripRoom);
     const char* const limit = end - p > kLongestTrip ? p + kLongestTrip : end;
     const char* stop;
     if (pass.CompactMode) {
-      stop = CompactRun<kShuffle>(p, limit, end, cursor.Line, pass.Output);
+      stop = CompactRun<kShuffle>(p, limit, end, room.At);
     } else {
-      stop = CopyPlainRun(p, limit, cursor.Line, pass.Output);
+      stop = CopyPlainRun(p, limit, room.At);
     }
     p = stop;
     if (stop == limit) continue;
     if (OpensReference(*stop)) {
       // The listener hears of every reference from its handler.
       if constexpr (!kListen) {
-        if (const char* const next = ExpandCommonReference(pass, recent, stop, end)) {
+        if (const char* const next = ExpandCommonReference(pass, recent, stop, end, room)) {
           p = next;
           continue;
         }
       }
-      cursor.Position = static_cast<std::int32_t>(stop - data);
+      hand_over(stop);
       if (*stop == '(') {
         ExpandConstantReference<kListen>(pass);
       } else {
         ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop));
       }
-      p = data + cursor.Position;
+      take_back();
       continue;
     }
     if (*stop == '~') {
-      cursor.Position = static_cast<std::int32_t>(stop - data);
+      hand_over(stop);
       const std::size_t locals = pass.LocalVariables.size();
       ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
       if (pass.LocalVariables.size() < locals) recent.ForgetLocals();  // "~~"
-      p = data + cursor.Position;
+      take_back();
     } else {  // the grave accent
       pass.CompactMode = !pass.CompactMode;
       ++p;
     }
   }
+  pass.Output.KeepTo(room.At);
+  lines.CountTo(p);
   cursor.Position = static_cast<std::int32_t>(p - data);
 }
 

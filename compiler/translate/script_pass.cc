@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "compiler/scan/byte_search.h"
@@ -17,8 +18,28 @@ namespace {
 
 constexpr char kGrave = '`';
 
-// The five special bytes of a block.
+// A table for Among: at each low half-byte the byte of the set that has
+// it, or where the set has none, a byte with another low half, which no
+// byte with that low half equals.
+inline ByteBlock AmongTable(std::initializer_list<unsigned char> set) {
+  ByteBlock table{};
+  for (unsigned char i = 0; i < 16; ++i) table[i] = static_cast<unsigned char>((i + 1) & 15);
+  for (const unsigned char b : set) table[b & 15] = b;
+  return table;
+}
+// The bytes of a block that belong to the set of the table: one shuffle
+// looks up each byte's low half, and a byte equal to what it finds is in
+// the set. For a set whose bytes all differ in their low half.
+[[gnu::always_inline]] inline std::uint32_t Among(ByteBlock bytes, ByteBlock table) {
+  return BitsOf(ShuffleBlock(table, bytes) == bytes);
+}
+
+// The five special bytes of a block; "@" and the grave accent share their
+// low half, so the accent has a test of its own.
+alignas(16) inline const ByteBlock kSpecialTable = AmongTable({'$', '@', '(', '~'});
+template <bool kShuffle>
 [[gnu::always_inline]] inline std::uint32_t SpecialBytes(ByteBlock bytes) {
+  if constexpr (kShuffle) return Among(bytes, kSpecialTable) | BitsOf(bytes == SplatByte(kGrave));
   return BitsOf((bytes == SplatByte('$')) | (bytes == SplatByte('@')) | (bytes == SplatByte('(')) |
                 (bytes == SplatByte('~')) | (bytes == SplatByte(kGrave)));
 }
@@ -94,13 +115,14 @@ class LazyLines {
 // byte or limit, and gives its end. Each block goes out whole as it is
 // searched, and the output keeps the bytes before the stop: no second look
 // at the run.
+template <bool kShuffle>
 [[gnu::always_inline]] inline const char* CopyPlainRun(const char* p, const char* limit, char*& out) {
   const char* const start = p;
   char* const to = out;
   for (; limit - p >= 16; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
     std::memcpy(to + (p - start), &bytes, 16);
-    if (const std::uint32_t stops = SpecialBytes(bytes); stops != 0) {
+    if (const std::uint32_t stops = SpecialBytes<kShuffle>(bytes); stops != 0) {
       p += FirstSet(stops);
       out = to + (p - start);
       return p;
@@ -123,7 +145,7 @@ template <bool kShuffle>
   // A piece may start anywhere in the block and is read sixteen bytes long.
   for (; limit - p >= 16 && end - p >= 32; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
-    const std::uint32_t stops = SpecialBytes(bytes);
+    const std::uint32_t stops = SpecialBytes<kShuffle>(bytes);
     const std::size_t length = FirstSet(stops);  // of the run, in this block
     std::uint32_t drops = BitsOf((bytes == lf) | (bytes == space)) & ((1u << length) - 1);
     if constexpr (kShuffle) {
@@ -274,12 +296,13 @@ alignas(64) inline constexpr std::array<unsigned char, 64 * 16> kKeyEnds = MakeK
 // index). Indexed by KindOf the sigil, so no byte is moved into a vector
 // register on the way.
 struct NameEnds {
-  ByteBlock Closing, Open;
+  ByteBlock Closing, Open, Stops;  // Stops: the table of the three (two) for Among
 };
 inline std::size_t KindOf(char sigil) { return static_cast<unsigned char>(sigil) >> 2 & 3; }  // "@" 0, "$" 1, "(" 2
 static_assert(('@' >> 2 & 3) == 0 && ('$' >> 2 & 3) == 1 && ('(' >> 2 & 3) == 2);
-alignas(64) inline const NameEnds kNameEnds[3] = {
-    {SplatByte('@'), SplatByte('[')}, {SplatByte('$'), SplatByte('[')}, {SplatByte(')'), SplatByte('\n')}};
+alignas(64) inline const NameEnds kNameEnds[3] = {{SplatByte('@'), SplatByte('['), AmongTable({'@', '[', '\n'})},
+                                                  {SplatByte('$'), SplatByte('['), AmongTable({'$', '[', '\n'})},
+                                                  {SplatByte(')'), SplatByte('\n'), AmongTable({')', '\n'})}};
 
 // A reference of the common shape: the closing byte within the 32 bytes
 // after the sigil, before any LF; in a variable perhaps an index "[i]"
@@ -289,6 +312,7 @@ alignas(64) inline const NameEnds kNameEnds[3] = {
 // branches. Gives the position behind the reference, or nullptr for any
 // other shape, which the handler then takes from its first byte, errors
 // included; nothing is written then.
+template <bool kShuffle>
 [[gnu::always_inline]] inline const char* ExpandCommonReference(ScriptPass& pass, RecentNames& recent,
                                                                 const char* sigil, const char* end, OutputRoom& room) {
   const char* const name = sigil + 1;
@@ -296,8 +320,13 @@ alignas(64) inline const NameEnds kNameEnds[3] = {
   const NameEnds& ends = kNameEnds[KindOf(*sigil)];
   const ByteBlock lf = SplatByte('\n');
   const ByteBlock low = LoadBlock(name), high = LoadBlock(name + 16);
-  const std::uint32_t stops = BitsOf((low == ends.Closing) | (low == lf) | (low == ends.Open)) |
-                              BitsOf((high == ends.Closing) | (high == lf) | (high == ends.Open)) << 16;
+  std::uint32_t stops;
+  if constexpr (kShuffle) {
+    stops = Among(low, ends.Stops) | Among(high, ends.Stops) << 16;
+  } else {
+    stops = BitsOf((low == ends.Closing) | (low == lf) | (low == ends.Open)) |
+            BitsOf((high == ends.Closing) | (high == lf) | (high == ends.Open)) << 16;
+  }
   if (stops == 0) return nullptr;
   const auto length = static_cast<std::size_t>(__builtin_ctz(stops));
   if (length == 0) return nullptr;
@@ -403,14 +432,14 @@ template <bool kListen, bool kShuffle>
     if (pass.CompactMode) {
       stop = CompactRun<kShuffle>(p, limit, end, room.At);
     } else {
-      stop = CopyPlainRun(p, limit, room.At);
+      stop = CopyPlainRun<kShuffle>(p, limit, room.At);
     }
     p = stop;
     if (stop == limit) continue;
     if (OpensReference(*stop)) {
       // The listener hears of every reference from its handler.
       if constexpr (!kListen) {
-        if (const char* const next = ExpandCommonReference(pass, recent, stop, end, room)) {
+        if (const char* const next = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room)) {
           p = next;
           continue;
         }

@@ -133,41 +133,49 @@ template <bool kShuffle>
   return p;
 }
 
+// The first length bytes of the block at p, whose bytes are given, emitted
+// without their SPACE and LF bytes. With kShuffle (a processor with SSSE3
+// and POPCNT) they go out packed by one byte shuffle per half, with no
+// branch on the bytes; otherwise as the pieces between the dropped bytes,
+// each piece one sixteen-byte move (the next piece overwrites what one
+// moves too many), so a block costs one move per dropped byte, not one per
+// byte: a piece may start anywhere in the block, and 32 bytes from p must
+// be readable. Sixteen bytes of room.
+template <bool kShuffle>
+[[gnu::always_inline]] inline void PackBlock(const char* p, ByteBlock bytes, std::size_t length, char*& out) {
+  const std::uint32_t run = (1u << length) - 1;
+  std::uint32_t drops = BitsOf((bytes == SplatByte('\n')) | (bytes == SplatByte(' '))) & run;
+  if constexpr (kShuffle) {
+    const std::uint32_t kept = ~drops & run;
+    const std::uint64_t places[2] = {kKeptPlaces[kept & 0xFF], kKeptPlaces[kept >> 8] + 0x0808080808080808ull};
+    ByteBlock order;
+    std::memcpy(&order, places, sizeof order);
+    const BlockWords packed = WordsOf(ShuffleBlock(bytes, order));
+    std::memcpy(out, &packed.Low, 8);
+    std::memcpy(out + __builtin_popcount(kept & 0xFF), &packed.High, 8);
+    out += __builtin_popcount(kept);
+  } else {
+    std::size_t from = 0;
+    for (; drops != 0; drops &= drops - 1) {
+      const auto dropped = static_cast<std::size_t>(__builtin_ctz(drops));
+      std::memcpy(out, p + from, 16);
+      out += dropped - from;
+      from = dropped + 1;
+    }
+    std::memcpy(out, p + from, 16);
+    out += length - from;
+  }
+}
+
 // The same run in compact mode, emitted here without its SPACE and LF
-// bytes. With kShuffle (a processor with SSSE3 and POPCNT) a block goes out
-// packed by one byte shuffle per half, with no branch on its bytes;
-// otherwise as the pieces between its dropped bytes, each piece one
-// sixteen-byte move (the next piece overwrites what one moves too many), so
-// a block costs one move per dropped byte, not one per byte.
+// bytes, a block at a time.
 template <bool kShuffle>
 [[gnu::always_inline]] inline const char* CompactRun(const char* p, const char* limit, const char* end, char*& out) {
-  const ByteBlock lf = SplatByte('\n'), space = SplatByte(' ');
-  // A piece may start anywhere in the block and is read sixteen bytes long.
   for (; limit - p >= 16 && end - p >= 32; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
     const std::uint32_t stops = SpecialBytes<kShuffle>(bytes);
     const std::size_t length = FirstSet(stops);  // of the run, in this block
-    std::uint32_t drops = BitsOf((bytes == lf) | (bytes == space)) & ((1u << length) - 1);
-    if constexpr (kShuffle) {
-      const std::uint32_t kept = ~drops & ((1u << length) - 1);
-      const std::uint64_t places[2] = {kKeptPlaces[kept & 0xFF], kKeptPlaces[kept >> 8] + 0x0808080808080808ull};
-      ByteBlock order;
-      std::memcpy(&order, places, sizeof order);
-      const BlockWords packed = WordsOf(ShuffleBlock(bytes, order));
-      std::memcpy(out, &packed.Low, 8);
-      std::memcpy(out + __builtin_popcount(kept & 0xFF), &packed.High, 8);
-      out += __builtin_popcount(kept);
-    } else {
-      std::size_t from = 0;
-      for (; drops != 0; drops &= drops - 1) {
-        const auto dropped = static_cast<std::size_t>(__builtin_ctz(drops));
-        std::memcpy(out, p + from, 16);
-        out += dropped - from;
-        from = dropped + 1;
-      }
-      std::memcpy(out, p + from, 16);
-      out += length - from;
-    }
+    PackBlock<kShuffle>(p, bytes, length, out);
     if (stops != 0) return p + length;
   }
   for (; p != limit && !IsSpecialByte(*p); ++p) {
@@ -304,19 +312,33 @@ alignas(64) inline const NameEnds kNameEnds[3] = {{SplatByte('@'), SplatByte('['
                                                   {SplatByte('$'), SplatByte('['), AmongTable({'$', '[', '\n'})},
                                                   {SplatByte(')'), SplatByte('\n'), AmongTable({')', '\n'})}};
 
+// Where the pass goes on after a reference: Next, or nullptr when the
+// reference was left to its handler; AtStop when Next is the next special
+// byte, the plain bytes before it emitted already.
+struct Resume {
+  const char* Next;
+  bool AtStop;
+};
+
 // A reference of the common shape: the closing byte within the 32 bytes
 // after the sigil, before any LF; in a variable perhaps an index "[i]"
 // before it; and a name that is declared. The blocks that find the end of
 // the name also make its key for the recent references; one copy emits
 // what the entry holds. The three kinds differ only in values, not in
-// branches. Gives the position behind the reference, or nullptr for any
-// other shape, which the handler then takes from its first byte, errors
-// included; nothing is written then.
+// branches. Any other shape is left to the handler, which takes it from its
+// first byte, errors included; nothing is written then.
+//
+// The same blocks show the special bytes behind the reference: when the
+// next one is among them, the plain bytes up to it are copied here, and
+// the pass goes on there without searching. So the next reference's place
+// follows from this one's by a few bit operations, not by another load
+// and search: in text dense with references, that chain of waits is what
+// bounds the pass.
 template <bool kShuffle>
-[[gnu::always_inline]] inline const char* ExpandCommonReference(ScriptPass& pass, RecentNames& recent,
-                                                                const char* sigil, const char* end, OutputRoom& room) {
+[[gnu::always_inline]] inline Resume ExpandCommonReference(ScriptPass& pass, RecentNames& recent, const char* sigil,
+                                                           const char* end, OutputRoom& room) {
   const char* const name = sigil + 1;
-  if (end - name < 32) return nullptr;
+  if (end - name < 32) return {nullptr, false};
   const NameEnds& ends = kNameEnds[KindOf(*sigil)];
   const ByteBlock lf = SplatByte('\n');
   const ByteBlock low = LoadBlock(name), high = LoadBlock(name + 16);
@@ -327,9 +349,28 @@ template <bool kShuffle>
     stops = BitsOf((low == ends.Closing) | (low == lf) | (low == ends.Open)) |
             BitsOf((high == ends.Closing) | (high == lf) | (high == ends.Open)) << 16;
   }
-  if (stops == 0) return nullptr;
+  if (stops == 0) return {nullptr, false};
   const auto length = static_cast<std::size_t>(__builtin_ctz(stops));
-  if (length == 0) return nullptr;
+  if (length == 0) return {nullptr, false};
+  const std::uint64_t specials = SpecialBytes<kShuffle>(low) | SpecialBytes<kShuffle>(high) << 16;
+  // Behind the reference at name + k, the plain bytes up to the next
+  // special byte, when it lies in the blocks and the room and the data
+  // have the bytes that a copy of two blocks moves.
+  const auto go_on = [&](std::size_t k) __attribute__((always_inline))->Resume {
+    const char* const behind = name + k;
+    const std::uint64_t after = specials >> k;
+    if (after == 0 || end - name < 96 || room.End - room.At < 160) return {behind, false};
+    const auto run = static_cast<std::size_t>(__builtin_ctzll(after));
+    if (pass.CompactMode) {
+      PackBlock<kShuffle>(behind, LoadBlock(behind), std::min<std::size_t>(run, 16), room.At);
+      if (run > 16) PackBlock<kShuffle>(behind + 16, LoadBlock(behind + 16), run - 16, room.At);
+    } else {
+      std::memcpy(room.At, behind, 16);
+      std::memcpy(room.At + 16, behind + 16, 16);
+      room.At += run;
+    }
+    return {behind + run, true};
+  };
   // The key: the name, and in the last byte its length and kind.
   const bool constant = *sigil == '(';
   const char* const masks = reinterpret_cast<const char*>(kKeyMasks.data()) + 32 - length;
@@ -342,14 +383,14 @@ template <bool kShuffle>
     found = set + 1;
     if (!recent.Holds(set[1], key_low, key_high)) {
       found = recent.Fill(set, pass, constant, name, length, low, high, key_low, key_high);
-      if (found == nullptr) return nullptr;
+      if (found == nullptr) return {nullptr, false};
     }
   }
   RecentNames::Entry& entry = *found;
   // A variable's expansion is its kind byte and number: "@" drops the kind.
   const std::size_t skip = *sigil == '@' ? 1 : 0;
   if (name[length] != '[') {
-    if (name[length] == '\n') return nullptr;
+    if (name[length] == '\n') return {nullptr, false};
     const std::size_t size = entry.Size - skip;
     if (entry.Size <= 16) {
       std::memcpy(room.At, entry.Bytes + skip, 16);
@@ -358,19 +399,19 @@ template <bool kShuffle>
       CopyLong(room.At, entry.Whole + skip, size);
     }
     room.At += size;
-    return name + length + 1;
+    return go_on(length + 1);
   }
   // "[", the index, the first "]", maybe a tail, the closing byte.
   const std::uint32_t closes =
       BitsOf((low == ends.Closing) | (low == lf)) | BitsOf((high == ends.Closing) | (high == lf)) << 16;
   const ByteBlock shut = SplatByte(']');
   const std::uint32_t shuts = BitsOf(low == shut) | BitsOf(high == shut) << 16;
-  if (closes == 0 || shuts == 0) return nullptr;
+  if (closes == 0 || shuts == 0) return {nullptr, false};
   const auto closed = static_cast<std::size_t>(__builtin_ctz(closes));
   const auto index_end = static_cast<std::size_t>(__builtin_ctz(shuts));
-  if (name[closed] != *sigil || index_end < length + 2 || index_end > closed) return nullptr;
+  if (name[closed] != *sigil || index_end < length + 2 || index_end > closed) return {nullptr, false};
   const auto index = ParseInteger({name + length + 1, index_end - length - 1});
-  if (!index || entry.Size > 16) return nullptr;
+  if (!index || entry.Size > 16) return {nullptr, false};
   if (*index == 0) {
     std::memcpy(room.At, entry.Bytes + skip, 16 - skip);
     room.At += entry.Size - skip;
@@ -383,7 +424,7 @@ template <bool kShuffle>
         static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.Number) + static_cast<std::uint32_t>(*index));
     room.At = WriteInt32(room.At + 1 - skip, sum);
   }
-  return name + closed + 1;
+  return go_on(closed + 1);
 }
 
 // Whether b starts a reference.
@@ -439,8 +480,14 @@ template <bool kListen, bool kShuffle>
     if (OpensReference(*stop)) {
       // The listener hears of every reference from its handler.
       if constexpr (!kListen) {
-        if (const char* const next = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room)) {
-          p = next;
+        Resume resume = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room);
+        // References one after another, each found by the one before.
+        while (resume.AtStop && OpensReference(*resume.Next)) {
+          stop = resume.Next;
+          resume = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room);
+        }
+        if (resume.Next != nullptr) {
+          p = resume.Next;
           continue;
         }
       }

@@ -184,28 +184,25 @@ template <bool kShuffle>
   return p;
 }
 
-// The names the pass has expanded lately, by their spelling, each with the
-// very bytes it expands to: a reference met again, as most are, costs one
-// probe here and one copy, instead of the hash of its folded name and a
-// walk through the tables. The key is the name as written, zeros behind
-// it, and in its last byte, which no name of the common shape reaches, the
-// name's length and whether it names a constant. The room is bounded, not
-// one entry per declaration; a spelling not held goes to the tables and
-// takes its place here.
+// The references the pass has expanded lately, by their spelling, each
+// with the very bytes it expands to: a reference met again, as most are,
+// costs one probe here and one copy, instead of the hash of its folded name,
+// a walk through the tables and, with an index, a sum and its digits. The
+// key is the reference as written between its sigil and its closing byte,
+// index and tail included, zeros behind it, and in its last byte, which no
+// reference of the common shape reaches, its length and whether it names a
+// constant. "$" and "@" share an entry: "@" leaves out the kind byte. The
+// room is bounded, not one entry per declaration; a spelling not held goes
+// to the tables and takes its place here.
 class RecentNames {
  public:
   struct alignas(64) Entry {
     ByteBlock KeyLow, KeyHigh;
-    char Bytes[16];  // the expansion, or its first sixteen bytes; a variable's has its kind byte
-    union {
-      const char* Whole;    // the whole expansion, when longer than sixteen bytes
-      std::int32_t Number;  // a variable's number, when not, or kUnparsed until an index asks for it
-    };
+    char Bytes[16];            // the expansion, or its first sixteen bytes; a variable's has its kind byte
+    const char* Whole;         // the whole expansion, when longer than sixteen bytes
     std::uint32_t Size;        // of the expansion
     std::uint32_t Generation;  // of the script-local names; kForever for a declared name
   };
-
-  static constexpr std::int32_t kUnparsed = INT32_MIN;  // a number of that value is parsed each time
 
   // Room for about wanted entries, 64 to 8192 of them; none when wanted
   // is 0.
@@ -228,10 +225,12 @@ class RecentNames {
     return ((BitsOf((entry.KeyLow == low) & (entry.KeyHigh == high)) == 0xFFFF) & (entry.Generation >= generation_)) !=
            0;
   }
-  // Makes the set's first entry hold the name of length bytes, whose
-  // blocks are low and high, and gives it; what it held moves to the
-  // second. nullptr for a name that no table holds.
-  [[gnu::noinline]] Entry* Fill(Entry* set, ScriptPass& pass, bool constant, const char* name, std::size_t length,
+  // Makes the set's first entry hold the reference whose text, between
+  // sigil and closing byte, is the size bytes at text, which the blocks low
+  // and high begin, and gives it; what it held moves to the second.
+  // nullptr for a reference that the handler must take: a name that no
+  // table holds, or an index that is not one.
+  [[gnu::noinline]] Entry* Fill(Entry* set, ScriptPass& pass, bool constant, const char* text, std::size_t size,
                                 ByteBlock low, ByteBlock high, ByteBlock key_low, ByteBlock key_high);
   // After "~~": the script-local names held so far are gone.
   void ForgetLocals() { ++generation_; }
@@ -243,32 +242,54 @@ class RecentNames {
   std::uint32_t generation_ = 1;
 };
 
-RecentNames::Entry* RecentNames::Fill(Entry* set, ScriptPass& pass, bool constant, const char* name, std::size_t length,
+RecentNames::Entry* RecentNames::Fill(Entry* set, ScriptPass& pass, bool constant, const char* text, std::size_t size,
                                       ByteBlock low, ByteBlock high, ByteBlock key_low, ByteBlock key_high) {
+  // A variable's name ends at the first "["; the index runs to the first
+  // "]", wherever it stands, and what follows it is ignored.
+  const std::string_view whole(text, size);
+  std::size_t length = size;
+  std::int32_t index = 0;
+  if (!constant) {
+    if (const std::size_t open = whole.find('['); open != std::string_view::npos) {
+      const std::size_t shut = whole.find(']');
+      if (shut == std::string_view::npos || shut < open + 2) return nullptr;
+      const auto parsed = ParseInteger(whole.substr(open + 1, shut - open - 1));
+      if (!parsed) return nullptr;
+      index = *parsed;
+      length = open;
+    }
+  }
+  if (length == 0) return nullptr;
   const std::uint64_t hash = FoldedHashOfBlocks(length, low, high);
-  const std::string_view text(name, length);
+  const std::string_view name(text, length);
   // Most references name globals: a name is in one table at most, and a
   // local may not reuse a global name.
   const SymbolTable* table = constant ? &pass.Constants : &pass.GlobalVariables;
-  const TextSpan* found = table->Lookup(text, hash);
+  const TextSpan* found = table->Lookup(name, hash);
   if (found == nullptr) {
     if (constant) return nullptr;
     table = &pass.LocalVariables;
-    found = table->Lookup(text, hash);
+    found = table->Lookup(name, hash);
     if (found == nullptr) return nullptr;
   }
-  const std::string_view bytes = table->View(*found);
+  std::string_view bytes = table->View(*found);
+  char sum[12];
+  if (index != 0) {
+    // The kind byte and the number moved by the index. (The declaration
+    // checked that the number parses.)
+    const std::int32_t number = ParseInteger(bytes.substr(1)).value_or(0);
+    sum[0] = bytes[0];
+    const char* const sum_end = WriteInt32(
+        sum + 1, static_cast<std::int32_t>(static_cast<std::uint32_t>(number) + static_cast<std::uint32_t>(index)));
+    bytes = {sum, static_cast<std::size_t>(sum_end - sum)};
+  }
   set[1] = set[0];
   Entry& entry = set[0];
   entry.KeyLow = key_low;
   entry.KeyHigh = key_high;
   std::memset(entry.Bytes, 0, sizeof entry.Bytes);
   std::memcpy(entry.Bytes, bytes.data(), std::min(bytes.size(), sizeof entry.Bytes));
-  if (bytes.size() > sizeof entry.Bytes) {
-    entry.Whole = bytes.data();
-  } else {
-    entry.Number = kUnparsed;
-  }
+  entry.Whole = bytes.size() > sizeof entry.Bytes ? bytes.data() : nullptr;  // a sum is never that long
   entry.Size = static_cast<std::uint32_t>(bytes.size());
   entry.Generation = table == &pass.LocalVariables ? generation_ : kForever;
   return &entry;
@@ -299,18 +320,18 @@ constexpr std::array<unsigned char, 64 * 16> MakeKeyEnds() {
 }
 alignas(64) inline constexpr std::array<unsigned char, 64 * 16> kKeyEnds = MakeKeyEnds();
 
-// What ends a reference's name, by the kind of reference: its closing
-// byte, and "[" for a variable (LF again for a constant, which has no
-// index). Indexed by KindOf the sigil, so no byte is moved into a vector
-// register on the way.
-struct NameEnds {
-  ByteBlock Closing, Open, Stops;  // Stops: the table of the three (two) for Among
+// What ends a reference, by the kind of reference: its closing byte, and
+// LF, which breaks it. Indexed by KindOf the sigil, so no byte is moved
+// into a vector register on the way.
+struct ReferenceEnds {
+  ByteBlock Closing;
+  ByteBlock Table;  // of the two, for Among
 };
 inline std::size_t KindOf(char sigil) { return static_cast<unsigned char>(sigil) >> 2 & 3; }  // "@" 0, "$" 1, "(" 2
 static_assert(('@' >> 2 & 3) == 0 && ('$' >> 2 & 3) == 1 && ('(' >> 2 & 3) == 2);
-alignas(64) inline const NameEnds kNameEnds[3] = {{SplatByte('@'), SplatByte('['), AmongTable({'@', '[', '\n'})},
-                                                  {SplatByte('$'), SplatByte('['), AmongTable({'$', '[', '\n'})},
-                                                  {SplatByte(')'), SplatByte('\n'), AmongTable({')', '\n'})}};
+alignas(64) inline const ReferenceEnds kReferenceEnds[3] = {{SplatByte('@'), AmongTable({'@', '\n'})},
+                                                            {SplatByte('$'), AmongTable({'$', '\n'})},
+                                                            {SplatByte(')'), AmongTable({')', '\n'})}};
 
 // Where the pass goes on after a reference: Next, or nullptr when the
 // reference was left to its handler; AtStop when Next is the next special
@@ -321,12 +342,13 @@ struct Resume {
 };
 
 // A reference of the common shape: the closing byte within the 32 bytes
-// after the sigil, before any LF; in a variable perhaps an index "[i]"
-// before it; and a name that is declared. The blocks that find the end of
-// the name also make its key for the recent references; one copy emits
-// what the entry holds. The three kinds differ only in values, not in
-// branches. Any other shape is left to the handler, which takes it from its
-// first byte, errors included; nothing is written then.
+// after the sigil, before any LF, and what stands between them held in the
+// recent references or found in the tables (a declared name, perhaps with
+// an index "[i]" and a tail). The blocks that find the closing byte also
+// make the key; one copy emits what the entry holds. The three kinds differ
+// only in values, not in branches. Any other shape is left to the handler,
+// which takes it from its first byte, errors included; nothing is written
+// then.
 //
 // The same blocks show the special bytes behind the reference: when the
 // next one is among them, the plain bytes up to it are copied here, and
@@ -337,94 +359,62 @@ struct Resume {
 template <bool kShuffle>
 [[gnu::always_inline]] inline Resume ExpandCommonReference(ScriptPass& pass, RecentNames& recent, const char* sigil,
                                                            const char* end, OutputRoom& room) {
-  const char* const name = sigil + 1;
-  if (end - name < 32) return {nullptr, false};
-  const NameEnds& ends = kNameEnds[KindOf(*sigil)];
-  const ByteBlock lf = SplatByte('\n');
-  const ByteBlock low = LoadBlock(name), high = LoadBlock(name + 16);
+  const char* const text = sigil + 1;
+  if (end - text < 32) return {nullptr, false};
+  const ReferenceEnds& ends = kReferenceEnds[KindOf(*sigil)];
+  const ByteBlock low = LoadBlock(text), high = LoadBlock(text + 16);
   std::uint32_t stops;
   if constexpr (kShuffle) {
-    stops = Among(low, ends.Stops) | Among(high, ends.Stops) << 16;
+    stops = Among(low, ends.Table) | Among(high, ends.Table) << 16;
   } else {
-    stops = BitsOf((low == ends.Closing) | (low == lf) | (low == ends.Open)) |
-            BitsOf((high == ends.Closing) | (high == lf) | (high == ends.Open)) << 16;
+    const ByteBlock lf = SplatByte('\n');
+    stops = BitsOf((low == ends.Closing) | (low == lf)) | BitsOf((high == ends.Closing) | (high == lf)) << 16;
   }
   if (stops == 0) return {nullptr, false};
-  const auto length = static_cast<std::size_t>(__builtin_ctz(stops));
-  if (length == 0) return {nullptr, false};
+  const auto size = static_cast<std::size_t>(__builtin_ctz(stops));
+  if (size == 0 || text[size] == '\n') return {nullptr, false};
   const std::uint64_t specials = SpecialBytes<kShuffle>(low) | SpecialBytes<kShuffle>(high) << 16;
-  // Behind the reference at name + k, the plain bytes up to the next
-  // special byte, when it lies in the blocks and the room and the data
-  // have the bytes that a copy of two blocks moves.
-  const auto go_on = [&](std::size_t k) __attribute__((always_inline))->Resume {
-    const char* const behind = name + k;
-    const std::uint64_t after = specials >> k;
-    if (after == 0 || end - name < 96 || room.End - room.At < 160) return {behind, false};
-    const auto run = static_cast<std::size_t>(__builtin_ctzll(after));
-    if (pass.CompactMode) {
-      PackBlock<kShuffle>(behind, LoadBlock(behind), std::min<std::size_t>(run, 16), room.At);
-      if (run > 16) PackBlock<kShuffle>(behind + 16, LoadBlock(behind + 16), run - 16, room.At);
-    } else {
-      std::memcpy(room.At, behind, 16);
-      std::memcpy(room.At + 16, behind + 16, 16);
-      room.At += run;
-    }
-    return {behind + run, true};
-  };
-  // The key: the name, and in the last byte its length and kind.
+  // The key: the text, and in the last byte its size and kind.
   const bool constant = *sigil == '(';
-  const char* const masks = reinterpret_cast<const char*>(kKeyMasks.data()) + 32 - length;
+  const char* const masks = reinterpret_cast<const char*>(kKeyMasks.data()) + 32 - size;
   const ByteBlock key_low = low & LoadBlock(masks);
   const ByteBlock key_high = (high & LoadBlock(masks + 16)) |
-                             LoadBlock(reinterpret_cast<const char*>(kKeyEnds.data()) + 16 * (length + 32 * constant));
+                             LoadBlock(reinterpret_cast<const char*>(kKeyEnds.data()) + 16 * (size + 32 * constant));
   RecentNames::Entry* const set = recent.SetOf(key_low, key_high);
-  RecentNames::Entry* found = set;
+  const RecentNames::Entry* entry = set;
   if (!recent.Holds(set[0], key_low, key_high)) {
-    found = set + 1;
+    entry = set + 1;
     if (!recent.Holds(set[1], key_low, key_high)) {
-      found = recent.Fill(set, pass, constant, name, length, low, high, key_low, key_high);
-      if (found == nullptr) return {nullptr, false};
+      entry = recent.Fill(set, pass, constant, text, size, low, high, key_low, key_high);
+      if (entry == nullptr) return {nullptr, false};
     }
   }
-  RecentNames::Entry& entry = *found;
   // A variable's expansion is its kind byte and number: "@" drops the kind.
   const std::size_t skip = *sigil == '@' ? 1 : 0;
-  if (name[length] != '[') {
-    if (name[length] == '\n') return {nullptr, false};
-    const std::size_t size = entry.Size - skip;
-    if (entry.Size <= 16) {
-      std::memcpy(room.At, entry.Bytes + skip, 16);
-    } else {
-      MakeRoom(pass.Output, room, size);
-      CopyLong(room.At, entry.Whole + skip, size);
-    }
-    room.At += size;
-    return go_on(length + 1);
-  }
-  // "[", the index, the first "]", maybe a tail, the closing byte.
-  const std::uint32_t closes =
-      BitsOf((low == ends.Closing) | (low == lf)) | BitsOf((high == ends.Closing) | (high == lf)) << 16;
-  const ByteBlock shut = SplatByte(']');
-  const std::uint32_t shuts = BitsOf(low == shut) | BitsOf(high == shut) << 16;
-  if (closes == 0 || shuts == 0) return {nullptr, false};
-  const auto closed = static_cast<std::size_t>(__builtin_ctz(closes));
-  const auto index_end = static_cast<std::size_t>(__builtin_ctz(shuts));
-  if (name[closed] != *sigil || index_end < length + 2 || index_end > closed) return {nullptr, false};
-  const auto index = ParseInteger({name + length + 1, index_end - length - 1});
-  if (!index || entry.Size > 16) return {nullptr, false};
-  if (*index == 0) {
-    std::memcpy(room.At, entry.Bytes + skip, 16 - skip);
-    room.At += entry.Size - skip;
+  const std::size_t emitted = entry->Size - skip;
+  if (entry->Size <= 16) {
+    std::memcpy(room.At, entry->Bytes + skip, 16);
   } else {
-    if (entry.Number == RecentNames::kUnparsed) {
-      entry.Number = ParseInteger({entry.Bytes + 1, entry.Size - 1}).value_or(0);
-    }
-    room.At[0] = entry.Bytes[0];
-    const auto sum =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.Number) + static_cast<std::uint32_t>(*index));
-    room.At = WriteInt32(room.At + 1 - skip, sum);
+    MakeRoom(pass.Output, room, emitted);
+    CopyLong(room.At, entry->Whole + skip, emitted);
   }
-  return go_on(closed + 1);
+  room.At += emitted;
+  // Behind the reference, the plain bytes up to the next special byte,
+  // when it lies in the blocks and the room and the data have the bytes
+  // that two blocks move.
+  const char* const behind = text + size + 1;
+  const std::uint64_t after = specials >> (size + 1);
+  if (after == 0 || end - text < 96 || room.End - room.At < 160) return {behind, false};
+  const auto run = static_cast<std::size_t>(__builtin_ctzll(after));
+  if (pass.CompactMode) {
+    PackBlock<kShuffle>(behind, LoadBlock(behind), std::min<std::size_t>(run, 16), room.At);
+    if (run > 16) PackBlock<kShuffle>(behind + 16, LoadBlock(behind + 16), run - 16, room.At);
+  } else {
+    std::memcpy(room.At, behind, 16);
+    std::memcpy(room.At + 16, behind + 16, 16);
+    room.At += run;
+  }
+  return {behind + run, true};
 }
 
 // Whether b starts a reference.

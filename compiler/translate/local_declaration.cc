@@ -15,11 +15,12 @@ void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, Sym
   const DeclarationStart start{cursor.Position, cursor.Line};  // every message names the line of the "~"
   ++cursor.Position;
   const std::string_view name = ReadVariableName(cursor, kScriptRules, start);
-  if (globals.Lookup(name) != nullptr || locals.Lookup(name) != nullptr) {
+  const std::uint64_t hash = FoldedHash(name);  // one hash for both lookups and the entry
+  if (globals.Lookup(name, hash) != nullptr || locals.Lookup(name, hash) != nullptr) {
     DuplicateVariable(cursor, kScriptRules, name, start);
   }
   const std::string_view value = ReadVariableValue(cursor, kScriptRules, name, start);
-  locals.Add(locals.SpanOf(name), locals.SpanOf(value));
+  locals.Add(locals.SpanOf(name), locals.SpanOf(value), hash);
   if (listener != nullptr) {
     const char* const tilde = cursor.Data + start.Position;
     listener->LocalDeclared({tilde, static_cast<std::size_t>(value.data() + value.size() - tilde)}, name, value);

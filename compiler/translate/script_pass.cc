@@ -85,6 +85,10 @@ inline std::int32_t CountLineEnds(const char* p, const char* end) {
   while (end - p >= 16) {
     const char* const stop = end - p >= kLongestTrip ? p + kLongestTrip : p + (end - p) / 16 * 16;
     ByteBlock lanes{};
+    for (; stop - p >= 64; p += 64) {
+      lanes -=
+          ((LoadBlock(p) == lf) + (LoadBlock(p + 16) == lf)) + ((LoadBlock(p + 32) == lf) + (LoadBlock(p + 48) == lf));
+    }
     for (; p != stop; p += 16) lanes -= LoadBlock(p) == lf;
     count += SumOf(lanes);
   }

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "compiler/scan/byte_search.h"
@@ -255,7 +257,9 @@ class SymbolTable {
 
   std::size_t size() const { return size_; }
   // The index-th name in declaration order.
-  const Item& At(std::uint32_t index) const { return chunks_[index >> kChunkShift][index & kChunkMask]; }
+  const Item& At(std::uint32_t index) const {
+    return *std::launder(reinterpret_cast<const Item*>(&chunks_[index >> kChunkShift][index & kChunkMask]));
+  }
 
  private:
   static constexpr std::uint32_t kEmpty = 0;
@@ -264,6 +268,13 @@ class SymbolTable {
   static constexpr unsigned kChunkShift = 12;
   static constexpr std::uint32_t kChunkItems = 1u << kChunkShift;
   static constexpr std::uint32_t kChunkMask = kChunkItems - 1;
+  // A chunk's room for its items, left unset until each is added: a table
+  // of a few names touches the pages its names fill, not the whole chunk's
+  // 80 KiB (fresh pages are the dearest part of a short run).
+  struct alignas(Item) ItemRoom {
+    unsigned char Bytes[sizeof(Item)];
+  };
+  static_assert(std::is_trivially_destructible_v<Item>);
 
   // A slot holds the entry's number plus one in its low bits, as many as
   // the slot's own number has, and above them the same bits of the hash
@@ -282,12 +293,13 @@ class SymbolTable {
 
   [[gnu::always_inline]] void Append(TextSpan name, TextSpan value, std::uint64_t hash) {
     if ((size_ & kChunkMask) == 0) AddChunk();
-    chunks_.back()[size_ & kChunkMask] = {name, value, static_cast<std::uint32_t>(hash)};
+    std::construct_at(reinterpret_cast<Item*>(&chunks_.back()[size_ & kChunkMask]),
+                      Item{name, value, static_cast<std::uint32_t>(hash)});
     ++size_;
   }
   [[gnu::noinline]] void AddChunk() {
     if ((size_ >> kChunkShift) == chunks_.size())
-      chunks_.push_back(std::make_unique_for_overwrite<Item[]>(kChunkItems));
+      chunks_.push_back(std::make_unique_for_overwrite<ItemRoom[]>(kChunkItems));
   }
 
   // Every entry placed again from its kept hash, each slot fetched a few
@@ -306,7 +318,7 @@ class SymbolTable {
   const char* source_ = nullptr;
   std::size_t source_size_ = 0;
   std::string stored_;
-  std::vector<std::unique_ptr<Item[]>> chunks_;
+  std::vector<std::unique_ptr<ItemRoom[]>> chunks_;
   std::uint32_t size_ = 0;
   std::vector<std::uint32_t> slots_;  // open addressing, linear probing
   std::uint32_t tag_mask_ = 0;        // the bits of a slot that hold the tag

@@ -12,8 +12,10 @@ namespace varnel {
 
 namespace {
 
-// Small enough to stay in the cache between the pass and the write.
-constexpr std::size_t kOutputPieceSize = std::size_t{256} << 10;
+// Small enough to stay in the cache between the pass and the write, and for
+// a short run to touch few fresh pages: on a virtual machine each first touch
+// of a page can cost more than the pass spends on it.
+constexpr std::size_t kOutputPieceSize = std::size_t{16} << 10;
 
 [[noreturn]] void ReadError(const std::string& path) {
   static constexpr Cp1251Literal kHead = u8"Возникла ошибка при загрузке файла (";

@@ -96,15 +96,20 @@ inline bool HasByteShuffle() {
 #endif
 }
 
-// The bytes of block in the order given (each of order's bytes 0 to 15):
-// one byte shuffle, pshufb, where the caller is compiled for SSSE3.
+// The bytes of block in the order given: for each byte of order, the byte
+// of block at its low four bits, or zero when its high bit is set. One
+// byte shuffle, pshufb, which only code chosen by HasByteShuffle may run
+// (written as an instruction, so that the code around it needs no target
+// of its own); a loop elsewhere (clang builds only the fuzzers, whose pass
+// takes the SSE2 path anyway).
 [[gnu::always_inline]] inline ByteBlock ShuffleBlock(ByteBlock block, ByteBlock order) {
-#ifdef __clang__
-  ByteBlock shuffled;  // clang has no __builtin_shuffle; its builds take the SSE2 path anyway
-  for (int i = 0; i < 16; ++i) shuffled[i] = block[order[i] & 15];
-  return shuffled;
+#if defined(__x86_64__) && !defined(__clang__)
+  asm("pshufb %1, %0" : "+x"(block) : "x"(order));
+  return block;
 #else
-  return __builtin_shuffle(block, order);
+  ByteBlock shuffled;
+  for (int i = 0; i < 16; ++i) shuffled[i] = (order[i] & 0x80) != 0 ? 0 : block[order[i] & 15];
+  return shuffled;
 #endif
 }
 

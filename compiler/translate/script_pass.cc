@@ -20,18 +20,22 @@ constexpr char kGrave = '`';
 
 // A table for Among: at each low half-byte the byte of the set that has
 // it, or where the set has none, a byte with another low half, which no
-// byte with that low half equals.
+// byte with that low half equals. (A byte from 0x80 up finds 0.)
 inline ByteBlock AmongTable(std::initializer_list<unsigned char> set) {
   ByteBlock table{};
   for (unsigned char i = 0; i < 16; ++i) table[i] = static_cast<unsigned char>((i + 1) & 15);
   for (const unsigned char b : set) table[b & 15] = b;
   return table;
 }
-// The bytes of a block that belong to the set of the table: one shuffle
-// looks up each byte's low half, and a byte equal to what it finds is in
-// the set. For a set whose bytes all differ in their low half.
+// The bytes of a block that belong to the set of the table, as a mask of
+// 0xFF bytes: one shuffle looks up each byte's low half, and a byte equal
+// to what it finds is in the set. For a set of bytes below 0x80 that all
+// differ in their low half.
+[[gnu::always_inline]] inline ByteBlock AmongMask(ByteBlock bytes, ByteBlock table) {
+  return ShuffleBlock(table, bytes) == bytes;
+}
 [[gnu::always_inline]] inline std::uint32_t Among(ByteBlock bytes, ByteBlock table) {
-  return BitsOf(ShuffleBlock(table, bytes) == bytes);
+  return BitsOf(AmongMask(bytes, table));
 }
 
 // The five special bytes of a block; "@" and the grave accent share their
@@ -39,7 +43,7 @@ inline ByteBlock AmongTable(std::initializer_list<unsigned char> set) {
 alignas(16) inline const ByteBlock kSpecialTable = AmongTable({'$', '@', '(', '~'});
 template <bool kShuffle>
 [[gnu::always_inline]] inline std::uint32_t SpecialBytes(ByteBlock bytes) {
-  if constexpr (kShuffle) return Among(bytes, kSpecialTable) | BitsOf(bytes == SplatByte(kGrave));
+  if constexpr (kShuffle) return BitsOf(AmongMask(bytes, kSpecialTable) | (bytes == SplatByte(kGrave)));
   return BitsOf((bytes == SplatByte('$')) | (bytes == SplatByte('@')) | (bytes == SplatByte('(')) |
                 (bytes == SplatByte('~')) | (bytes == SplatByte(kGrave)));
 }

@@ -333,13 +333,23 @@ alignas(64) inline constexpr std::array<unsigned char, 64 * 16> kKeyEnds = MakeK
 // into a vector register on the way.
 struct ReferenceEnds {
   ByteBlock Closing;
-  ByteBlock Table;  // of the two, for Among
+  ByteBlock Table;      // of the two, for Among
+  const char* KeyEnds;  // the kind's part of kKeyEnds
+  std::size_t Skip;     // bytes of the expansion left out: the kind byte for "@"
+  bool Constant;
 };
 inline std::size_t KindOf(char sigil) { return static_cast<unsigned char>(sigil) >> 2 & 3; }  // "@" 0, "$" 1, "(" 2
 static_assert(('@' >> 2 & 3) == 0 && ('$' >> 2 & 3) == 1 && ('(' >> 2 & 3) == 2);
-alignas(64) inline const ReferenceEnds kReferenceEnds[3] = {{SplatByte('@'), AmongTable({'@', '\n'})},
-                                                            {SplatByte('$'), AmongTable({'$', '\n'})},
-                                                            {SplatByte(')'), AmongTable({')', '\n'})}};
+inline const char* const kVariableKeyEnds = reinterpret_cast<const char*>(kKeyEnds.data());
+alignas(64) inline const ReferenceEnds kReferenceEnds[3] = {
+    {SplatByte('@'), AmongTable({'@', '\n'}), kVariableKeyEnds, 1, false},
+    {SplatByte('$'), AmongTable({'$', '\n'}), kVariableKeyEnds, 0, false},
+    {SplatByte(')'), AmongTable({')', '\n'}), kVariableKeyEnds + 32 * 16, 0, true}};
+
+// Of the special bytes, the three that open a reference lie below the
+// other two: a test for a byte known to be special.
+inline bool OpensReferenceAmongSpecial(char b) { return static_cast<unsigned char>(b) < kGrave; }
+static_assert('$' < kGrave && '@' < kGrave && '(' < kGrave && '~' > kGrave);
 
 // Where the pass goes on after a reference: Next, or nullptr when the
 // reference was left to its handler; AtStop when Next is the next special
@@ -368,7 +378,8 @@ template <bool kShuffle>
 [[gnu::always_inline]] inline Resume ExpandCommonReference(ScriptPass& pass, RecentNames& recent, const char* sigil,
                                                            const char* end, OutputRoom& room) {
   const char* const text = sigil + 1;
-  if (end - text < 32) return {nullptr, false};
+  // Room to read two blocks here and, behind the reference, two more.
+  if (end - text < 96) return {nullptr, false};
   const ReferenceEnds& ends = kReferenceEnds[KindOf(*sigil)];
   const ByteBlock low = LoadBlock(text), high = LoadBlock(text + 16);
   std::uint32_t stops;
@@ -383,22 +394,20 @@ template <bool kShuffle>
   if (size == 0 || text[size] == '\n') return {nullptr, false};
   const std::uint64_t specials = SpecialBytes<kShuffle>(low) | SpecialBytes<kShuffle>(high) << 16;
   // The key: the text, and in the last byte its size and kind.
-  const bool constant = *sigil == '(';
   const char* const masks = reinterpret_cast<const char*>(kKeyMasks.data()) + 32 - size;
   const ByteBlock key_low = low & LoadBlock(masks);
-  const ByteBlock key_high = (high & LoadBlock(masks + 16)) |
-                             LoadBlock(reinterpret_cast<const char*>(kKeyEnds.data()) + 16 * (size + 32 * constant));
+  const ByteBlock key_high = (high & LoadBlock(masks + 16)) | LoadBlock(ends.KeyEnds + 16 * size);
   RecentNames::Entry* const set = recent.SetOf(key_low, key_high);
   const RecentNames::Entry* entry = set;
   if (!recent.Holds(set[0], key_low, key_high)) {
     entry = set + 1;
     if (!recent.Holds(set[1], key_low, key_high)) {
-      entry = recent.Fill(set, pass, constant, text, size, low, high, key_low, key_high);
+      entry = recent.Fill(set, pass, ends.Constant, text, size, low, high, key_low, key_high);
       if (entry == nullptr) return {nullptr, false};
     }
   }
   // A variable's expansion is its kind byte and number: "@" drops the kind.
-  const std::size_t skip = *sigil == '@' ? 1 : 0;
+  const std::size_t skip = ends.Skip;
   const std::size_t emitted = entry->Size - skip;
   if (entry->Size <= 16) {
     std::memcpy(room.At, entry->Bytes + skip, 16);
@@ -408,11 +417,11 @@ template <bool kShuffle>
   }
   room.At += emitted;
   // Behind the reference, the plain bytes up to the next special byte,
-  // when it lies in the blocks and the room and the data have the bytes
-  // that two blocks move.
+  // when it lies in the blocks and the room has the bytes that two blocks
+  // move.
   const char* const behind = text + size + 1;
   const std::uint64_t after = specials >> (size + 1);
-  if (after == 0 || end - text < 96 || room.End - room.At < 160) return {behind, false};
+  if (after == 0 || room.End - room.At < 160) return {behind, false};
   const auto run = static_cast<std::size_t>(__builtin_ctzll(after));
   if (pass.CompactMode) {
     PackBlock<kShuffle>(behind, LoadBlock(behind), std::min<std::size_t>(run, 16), room.At);
@@ -480,7 +489,7 @@ template <bool kListen, bool kShuffle>
       if constexpr (!kListen) {
         Resume resume = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room);
         // References one after another, each found by the one before.
-        while (resume.AtStop && OpensReference(*resume.Next)) {
+        while (resume.AtStop && OpensReferenceAmongSpecial(*resume.Next)) {
           stop = resume.Next;
           resume = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room);
         }

@@ -193,6 +193,7 @@ LoadStatus PosixLoadFile(const std::string& path, LoadedFile& file) {
   }
   file.Data.reset(new char[size]);
   AdviseLargeBlock(file.Data.get(), size);
+  PrefaultBlock(file.Data.get(), size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = read(fd.get(), file.Data.get() + done, size - done);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 
 #include "compiler/scan/byte_search.h"
 #include "compiler/scan/text_ops.h"
@@ -212,16 +214,27 @@ class RecentNames {
     std::uint32_t Generation;  // of the script-local names; kForever for a declared name
   };
 
-  // Room for about wanted entries, 64 to 8192 of them; none when wanted
-  // is 0.
-  explicit RecentNames(std::size_t wanted) {
-    if (wanted == 0) return;
-    unsigned bits = 6;
-    while (bits < 13 && (std::size_t{1} << bits) < wanted) ++bits;
-    shift_ = 64 - (bits - 1);
-    entries_ = std::make_unique<Entry[]>(std::size_t{1} << bits);
+  // Room for about wanted entries, 64 to 32768 of them, made by Prepare.
+  explicit RecentNames(std::size_t wanted) : wanted_(wanted) {}
+  // Makes the room, before the first reference: a script without one pays
+  // nothing. It comes zeroed from calloc: a large one as fresh pages, of
+  // which only those touched cost anything.
+  void Prepare() {
+    if (entries_ == nullptr) Make();
   }
 
+ private:
+  [[gnu::noinline]] void Make() {
+    unsigned bits = 6;
+    while (bits < 15 && (std::size_t{1} << bits) < wanted_) ++bits;
+    shift_ = 64 - (bits - 1);
+    room_.reset(static_cast<char*>(std::calloc((std::size_t{1} << bits) + 1, sizeof(Entry))));
+    if (!room_) throw std::bad_alloc();
+    // Entries on whole cache lines.
+    entries_ = reinterpret_cast<Entry*>((reinterpret_cast<std::uintptr_t>(room_.get()) + 63) & ~std::uintptr_t{63});
+  }
+
+ public:
   // The two entries where the key may be held: the one filled last first.
   [[gnu::always_inline]] Entry* SetOf(ByteBlock low, ByteBlock high) {
     const BlockWords words = WordsOf(low ^ high);
@@ -245,7 +258,12 @@ class RecentNames {
 
  private:
   static constexpr std::uint32_t kForever = 0xFFFFFFFFu;
-  std::unique_ptr<Entry[]> entries_;
+  struct Free {
+    void operator()(char* room) const { std::free(room); }
+  };
+  std::size_t wanted_;
+  std::unique_ptr<char, Free> room_;
+  Entry* entries_ = nullptr;
   unsigned shift_ = 63;
   std::uint32_t generation_ = 1;
 };
@@ -450,13 +468,16 @@ template <bool kListen, bool kShuffle>
   pass.LocalVariables.SetSource(data, static_cast<std::size_t>(cursor.Size));
   const char* p = data + cursor.Position;
   LazyLines lines(cursor, p);
-  // Twice the declared names, but few for a short script, whose room
-  // would cost more than its lookups: one entry a KiB. (One per 64 bytes
-  // made the check of a 100 KB script four times slower, the room's
-  // allocation and first touches costing more than the pass.)
+  // Room for several spellings of each declared name (an index makes a
+  // spelling of its own), but little for a short script, whose room would
+  // cost more than its lookups: one entry a KiB below 4 MiB of script, one
+  // per 256 bytes above. (One per 64 bytes made the check of a 100 KB
+  // script four times slower, the room's allocation and first touches
+  // costing more than the pass.)
   const std::size_t names = pass.GlobalVariables.size() + pass.Constants.size() + 64;
+  const auto bytes = static_cast<std::size_t>(end - p);
   RecentNames recent(kListen ? 0
-                             : std::max<std::size_t>(1, std::min(4 * names, static_cast<std::size_t>(end - p) / 1024)));
+                             : std::max<std::size_t>(1, std::min(16 * names, bytes / (bytes >> 22 != 0 ? 256 : 1024))));
   OutputRoom room = RoomOf(pass.Output, kTripRoom);
   // Before a handler: the lines counted and the bytes written so far
   // handed over; after it, taken back.
@@ -487,6 +508,7 @@ template <bool kListen, bool kShuffle>
     if (OpensReference(*stop)) {
       // The listener hears of every reference from its handler.
       if constexpr (!kListen) {
+        recent.Prepare();
         Resume resume = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room);
         // References one after another, each found by the one before.
         while (resume.AtStop && OpensReferenceAmongSpecial(*resume.Next)) {

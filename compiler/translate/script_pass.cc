@@ -322,8 +322,19 @@ RecentNames::Entry* RecentNames::Fill(Entry* set, ScriptPass& pass, bool constan
 }
 
 // The n bytes at from, n >= 16, as blocks of sixteen, the last one ending
-// with the bytes: nothing behind them is read.
+// with the bytes: nothing behind them is read. Up to 64 bytes, as most
+// constants' texts are, always four blocks, with no branch on the length.
 inline void CopyLong(char* to, const char* from, std::size_t n) {
+  if (n <= 64) {
+    const std::size_t second = std::min<std::size_t>(16, n - 16), third = std::min<std::size_t>(32, n - 16);
+    ByteBlock blocks[4] = {LoadBlock(from), LoadBlock(from + second), LoadBlock(from + third),
+                           LoadBlock(from + n - 16)};
+    std::memcpy(to, &blocks[0], 16);
+    std::memcpy(to + second, &blocks[1], 16);
+    std::memcpy(to + third, &blocks[2], 16);
+    std::memcpy(to + n - 16, &blocks[3], 16);
+    return;
+  }
   for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
   std::memcpy(to + n - 16, from + n - 16, 16);
 }

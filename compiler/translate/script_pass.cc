@@ -33,10 +33,10 @@ inline ByteBlock AmongTable(std::initializer_list<unsigned char> set) {
 // 0xFF bytes: one shuffle looks up each byte's low half, and a byte equal
 // to what it finds is in the set. For a set of bytes below 0x80 that all
 // differ in their low half.
-[[gnu::always_inline]] inline ByteBlock AmongMask(ByteBlock bytes, ByteBlock table) {
+[[gnu::always_inline, maybe_unused]] inline ByteBlock AmongMask(ByteBlock bytes, ByteBlock table) {
   return ShuffleBlock(table, bytes) == bytes;
 }
-[[gnu::always_inline]] inline std::uint32_t Among(ByteBlock bytes, ByteBlock table) {
+[[gnu::always_inline, maybe_unused]] inline std::uint32_t Among(ByteBlock bytes, ByteBlock table) {
   return BitsOf(AmongMask(bytes, table));
 }
 
@@ -214,7 +214,7 @@ class RecentNames {
     std::uint32_t Generation;  // of the script-local names; kForever for a declared name
   };
 
-  // Room for about wanted entries, 64 to 32768 of them, made by Prepare.
+  // Room for about wanted entries, 64 to 16384 of them, made by Prepare.
   explicit RecentNames(std::size_t wanted) : wanted_(wanted) {}
   // Makes the room, before the first reference: a script without one pays
   // nothing. It comes zeroed from calloc: a large one as fresh pages, of
@@ -226,7 +226,7 @@ class RecentNames {
  private:
   [[gnu::noinline]] void Make() {
     unsigned bits = 6;
-    while (bits < 15 && (std::size_t{1} << bits) < wanted_) ++bits;
+    while (bits < 14 && (std::size_t{1} << bits) < wanted_) ++bits;
     shift_ = 64 - (bits - 1);
     room_.reset(static_cast<char*>(std::calloc((std::size_t{1} << bits) + 1, sizeof(Entry))));
     if (!room_) throw std::bad_alloc();
@@ -480,15 +480,15 @@ template <bool kListen, bool kShuffle>
   const char* p = data + cursor.Position;
   LazyLines lines(cursor, p);
   // Room for several spellings of each declared name (an index makes a
-  // spelling of its own), but little for a short script, whose room would
-  // cost more than its lookups: one entry a KiB below 4 MiB of script, one
-  // per 256 bytes above. (One per 64 bytes made the check of a 100 KB
-  // script four times slower, the room's allocation and first touches
-  // costing more than the pass.)
+  // spelling of its own), but not more than pays: one entry per 512 bytes
+  // of script, at most 1 MiB. Each fresh page of the room costs a page
+  // fault or two when first touched, some microseconds on a virtual
+  // machine: a room of 2 MiB made a whole 8 MiB run 7 to 14 ms slower,
+  // 1 MiB costs it about 1.5 ms and keeps most of the gain. (One entry per
+  // 64 bytes made the check of a 100 KB script four times slower.)
   const std::size_t names = pass.GlobalVariables.size() + pass.Constants.size() + 64;
   const auto bytes = static_cast<std::size_t>(end - p);
-  RecentNames recent(kListen ? 0
-                             : std::max<std::size_t>(1, std::min(16 * names, bytes / (bytes >> 22 != 0 ? 256 : 1024))));
+  RecentNames recent(kListen ? 0 : std::max<std::size_t>(1, std::min(8 * names, bytes / 512)));
   OutputRoom room = RoomOf(pass.Output, kTripRoom);
   // Before a handler: the lines counted and the bytes written so far
   // handed over; after it, taken back.

@@ -10,6 +10,7 @@
 #include "compiler/stage/compile_error.h"
 #include "compiler/stage/run_state.h"
 #include "compiler/translate/script_pass.h"
+#include "deaf_listener.h"
 #include "fake_platform.h"
 
 namespace varnel::bench {
@@ -87,18 +88,6 @@ TEST(Corpus, TypicalScriptsUseEveryConstruct) {
   EXPECT_GT(bytes_per_reference, 20);
   EXPECT_LT(bytes_per_reference, 32);
 }
-
-// Hears nothing; a pass with a listener takes every construct to its
-// handler, so it is the plain reading of the script to compare with.
-class DeafListener final : public PassListener {
- public:
-  void ConstantDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void VariableDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void LocalDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void LocalsCleared(std::string_view) override {}
-  void VariableReferenced(std::string_view, std::string_view, std::int32_t, std::optional<std::string_view>) override {}
-  void ConstantReferenced(std::string_view, std::string_view, std::optional<std::string_view>) override {}
-};
 
 // The pass over script: its output or its message, and the lines counted.
 std::string Translate(const std::string& declarations, const std::string& script, PassListener* listener) {

@@ -8,6 +8,7 @@
 #include "compiler/decl/typed_value.h"
 #include "compiler/stage/compile_error.h"
 #include "compiler/stage/run_state.h"
+#include "deaf_listener.h"
 #include "fake_platform.h"
 
 namespace varnel {
@@ -152,18 +153,6 @@ TEST(ParseDeclarations, ErrorsTellTheirPlace) {
     EXPECT_EQ(kTxt + c.description + LineTail(c.line), parsed.message) << c.file;
   }
 }
-
-// Hears nothing. With a listener every item takes the general way, so a
-// parse with one is the reference for the usual items' fast way.
-class DeafListener final : public PassListener {
- public:
-  void ConstantDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void VariableDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void LocalDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void LocalsCleared(std::string_view) override {}
-  void VariableReferenced(std::string_view, std::string_view, std::int32_t, std::optional<std::string_view>) override {}
-  void ConstantReferenced(std::string_view, std::string_view, std::optional<std::string_view>) override {}
-};
 
 // What a parse leaves: the message with the bytes its error spans, or the
 // entries of both tables in order.

@@ -7,20 +7,13 @@
 #include "compiler/decl/typed_value.h"
 #include "compiler/stage/run_state.h"
 #include "fuzz_checks.h"
+#include "tests/deaf_listener.h"
 
 namespace {
 
-// With a listener every item takes the general way; without one the usual
-// items are read fast. Both must end alike.
-class DeafListener final : public varnel::PassListener {
- public:
-  void ConstantDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void VariableDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void LocalDeclared(std::string_view, std::string_view, std::string_view) override {}
-  void LocalsCleared(std::string_view) override {}
-  void VariableReferenced(std::string_view, std::string_view, std::int32_t, std::optional<std::string_view>) override {}
-  void ConstantReferenced(std::string_view, std::string_view, std::optional<std::string_view>) override {}
-};
+// With a listener (varnel::DeafListener) every item takes the general way;
+// without one the usual items are read fast. Both must end alike.
+using varnel::DeafListener;
 
 // The message and the error's place, or the entries of both tables.
 std::string Outcome(std::string_view bytes, varnel::PassListener* listener) {

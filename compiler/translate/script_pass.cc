@@ -68,13 +68,14 @@ struct OutputRoom {
 };
 constexpr std::size_t kTripRoom = kLongestTrip + 16 + 64;
 
-// Keeps what was written before at, and gives room for n more bytes. (The
-// pointers are passed by value: a local whose address escaped would be
-// reloaded after every byte stored.)
+// Room for n more bytes behind what the buffer keeps.
 inline OutputRoom RoomOf(OutputBuffer& output, std::size_t n) {
   char* const at = output.Room(n);
   return {at, output.RoomEnd()};
 }
+// Keeps what was written before at, and gives room for n more bytes. (The
+// pointers are passed by value: a local whose address escaped would be
+// reloaded after every byte stored.)
 [[gnu::noinline]] OutputRoom MoreRoom(OutputBuffer& output, char* at, std::size_t n) {
   output.KeepTo(at);
   return RoomOf(output, n);

@@ -89,7 +89,7 @@ TEST(Corpus, TypicalScriptsUseEveryConstruct) {
   EXPECT_LT(bytes_per_reference, 32);
 }
 
-// The pass over script: its output or its message, and the lines counted.
+// The pass over script: its output or its message.
 std::string Translate(const std::string& declarations, const std::string& script, PassListener* listener) {
   RunState state;
   InitCursor(state.Cursor, declarations.data(), static_cast<std::int32_t>(declarations.size()), kLF);
@@ -102,12 +102,12 @@ std::string Translate(const std::string& declarations, const std::string& script
   } catch (const CompileError& error) {
     return "failed: " + error.message.Bytes();
   }
-  return std::string(state.Output.bytes()) + " lines " + std::to_string(state.Cursor.Line);
+  return std::string(state.Output.bytes());
 }
 
 // The pass's shortcuts for the usual references against the handlers
 // alone, on every kind of script and on copies with a few bytes changed at
-// random: outputs, messages and line counts agree.
+// random: outputs and messages, with the lines they name, agree.
 TEST(Corpus, ShortcutsAgreeWithTheHandlers) {
   static constexpr std::string_view kBytes = "$@()[]~`\n\r;= -0x9aZ\xC0\xE0";
   DeafListener deaf;

@@ -32,6 +32,13 @@ void ParseError(const ErrorPlace& place, std::string_view prefix, std::initializ
   throw error;
 }
 
+void MoveErrorLine(CompileError& error, std::int32_t lines) {
+  if (error.place.File == SourceFile::None) return;
+  error.place.Line += lines;
+  error.message = Message(error.description);
+  error.message.Text(LineSuffix(error.place.Line));
+}
+
 void FileError(Message message) { throw CompileError{std::move(message), {}, {}}; }
 
 std::string LineSuffix(std::int32_t line) {

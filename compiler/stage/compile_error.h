@@ -66,6 +66,10 @@ class MessagePiece {
 [[noreturn, gnu::cold, gnu::noinline]] void ParseError(const ErrorPlace& place, std::string_view prefix,
                                                        std::initializer_list<MessagePiece> pieces);
 
+// A parse error raised where the line was counted from a point lines above
+// the true one: its line, and the line its message names, moved down.
+void MoveErrorLine(CompileError& error, std::int32_t lines);
+
 // Ends the run with a message about a file as a whole.
 [[noreturn]] void FileError(Message message);
 

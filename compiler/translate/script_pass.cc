@@ -11,6 +11,7 @@
 
 #include "compiler/scan/byte_search.h"
 #include "compiler/scan/text_ops.h"
+#include "compiler/stage/compile_error.h"
 #include "compiler/translate/local_declaration.h"
 #include "compiler/translate/references.h"
 
@@ -102,25 +103,6 @@ inline std::int32_t CountLineEnds(const char* p, const char* end) {
   for (; p != end; ++p) count += *p == '\n' ? 1 : 0;
   return count;
 }
-
-// The cursor's line, brought up to date only where a handler may need it:
-// plain text is not counted as it is copied. Line holds the count in front
-// of counted.
-class LazyLines {
- public:
-  LazyLines(SourceCursor& cursor, const char* counted) : cursor_(cursor), counted_(counted) {}
-  // Counts up to p, where a handler takes over.
-  void CountTo(const char* p) {
-    cursor_.Line += CountLineEnds(counted_, p);
-    counted_ = p;
-  }
-  // The handler counted its own bytes, up to p.
-  void CountedTo(const char* p) { counted_ = p; }
-
- private:
-  SourceCursor& cursor_;
-  const char* counted_;
-};
 
 // Copies the run of plain bytes that starts at p, up to the first special
 // byte or limit, and gives its end. Each block goes out whole as it is
@@ -469,8 +451,12 @@ inline bool OpensReference(char b) { return b == '$' || b == '@' || b == '('; }
 
 // The pass, with or without telling a listener what it meets, with or
 // without the byte shuffle. The position lives in p and goes to the cursor
-// only for the handlers, which write through the output buffer and count
-// the lines they pass.
+// only for the handlers, which write through the output buffer.
+//
+// Lines are not counted as the pass goes: only an error names one. Each
+// handler starts on the line the pass started on and counts the line ends
+// it passes itself; when it fails, the line ends of the script in front of
+// it are counted then, and its error moved down by them.
 template <bool kListen, bool kShuffle>
 [[gnu::always_inline]] inline void Translate(ScriptPass& pass) {
   SourceCursor& cursor = pass.Cursor;
@@ -479,7 +465,8 @@ template <bool kListen, bool kShuffle>
   // Script-local declarations are spans of the script.
   pass.LocalVariables.SetSource(data, static_cast<std::size_t>(cursor.Size));
   const char* p = data + cursor.Position;
-  LazyLines lines(cursor, p);
+  const char* const first = p;
+  const std::int32_t first_line = cursor.Line;
   // Room for several spellings of each declared name (an index makes a
   // spelling of its own), but not more than pays: one entry per 512 bytes
   // of script, at most 1 MiB. Each fresh page of the room costs a page
@@ -491,16 +478,21 @@ template <bool kListen, bool kShuffle>
   const auto bytes = static_cast<std::size_t>(end - p);
   RecentNames recent(kListen ? 0 : std::max<std::size_t>(1, std::min(8 * names, bytes / 512)));
   OutputRoom room = RoomOf(pass.Output, kTripRoom);
-  // Before a handler: the lines counted and the bytes written so far
-  // handed over; after it, taken back.
-  const auto hand_over = [&](const char* stop) {
-    lines.CountTo(stop);
+  // A handler takes over at stop: the bytes written so far handed over,
+  // and afterwards taken back.
+  const auto hand_over = [&](const char* stop, auto handler) {
     pass.Output.KeepTo(room.At);
     cursor.Position = static_cast<std::int32_t>(stop - data);
-  };
-  const auto take_back = [&] {
+    cursor.Line = first_line;
+    try {
+      handler();
+    } catch (CompileError& error) {
+      const std::int32_t lines = CountLineEnds(first, stop);
+      MoveErrorLine(error, lines);
+      cursor.Line += lines;
+      throw;
+    }
     p = data + cursor.Position;
-    lines.CountedTo(p);
     room = RoomOf(pass.Output, kTripRoom);
   };
   while (p < end) {
@@ -532,28 +524,25 @@ template <bool kListen, bool kShuffle>
           continue;
         }
       }
-      hand_over(stop);
       if (*stop == '(') {
-        ExpandConstantReference<kListen>(pass);
+        hand_over(stop, [&] { ExpandConstantReference<kListen>(pass); });
       } else {
-        ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop));
+        hand_over(stop, [&] { ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop)); });
       }
-      take_back();
       continue;
     }
     if (*stop == '~') {
-      hand_over(stop);
-      const std::size_t locals = pass.LocalVariables.size();
-      ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
-      if (pass.LocalVariables.size() < locals) recent.ForgetLocals();  // "~~"
-      take_back();
+      hand_over(stop, [&] {
+        const std::size_t locals = pass.LocalVariables.size();
+        ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
+        if (pass.LocalVariables.size() < locals) recent.ForgetLocals();  // "~~"
+      });
     } else {  // the grave accent
       pass.CompactMode = !pass.CompactMode;
       ++p;
     }
   }
   pass.Output.KeepTo(room.At);
-  lines.CountTo(p);
   cursor.Position = static_cast<std::int32_t>(p - data);
 }
 

@@ -23,6 +23,8 @@ struct ScriptPass {
 };
 
 // Translates from the cursor to the end; ends the run at the first error.
+// The cursor's line is brought up to date only for an error, whose message
+// names it: after a pass that ends well it means nothing.
 void TranslateScript(ScriptPass& pass);
 
 }  // namespace varnel

@@ -110,19 +110,19 @@ inline std::int32_t CountLineEnds(const char* p, const char* end) {
 // at the run.
 template <bool kShuffle>
 [[gnu::always_inline]] inline const char* CopyPlainRun(const char* p, const char* limit, char*& out) {
-  const char* const start = p;
-  char* const to = out;
-  for (; limit - p >= 16; p += 16) {
+  const char* const blocks_end = p + (limit - p) / 16 * 16;
+  char* to = out;
+  for (; p != blocks_end; p += 16, to += 16) {
     const ByteBlock bytes = LoadBlock(p);
-    std::memcpy(to + (p - start), &bytes, 16);
+    std::memcpy(to, &bytes, 16);
     if (const std::uint32_t stops = SpecialBytes<kShuffle>(bytes); stops != 0) {
-      p += FirstSet(stops);
-      out = to + (p - start);
-      return p;
+      const std::size_t length = FirstSet(stops);
+      out = to + length;
+      return p + length;
     }
   }
-  for (; p != limit && !IsSpecialByte(*p); ++p) to[p - start] = *p;
-  out = to + (p - start);
+  for (; p != limit && !IsSpecialByte(*p); ++p) *to++ = *p;
+  out = to;
   return p;
 }
 

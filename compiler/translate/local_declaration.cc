@@ -1,8 +1,42 @@
 #include "compiler/translate/local_declaration.h"
 
+#include <optional>
+
+#include "compiler/decl/typed_value.h"
 #include "compiler/decl/variable_declaration.h"
+#include "compiler/scan/byte_search.h"
+#include "compiler/scan/text_ops.h"
 
 namespace varnel {
+
+namespace {
+
+// Where the parts of a declaration of the usual shape lie, from the byte
+// after the "~": the "=" and the LF or ";" that ends the value.
+struct UsualShape {
+  std::size_t Equals;
+  std::size_t ValueEnd;
+};
+
+// The usual shape: within the 32 bytes after the "~", an "=" with no LF,
+// "$" or "@" in front of it, and behind it the LF or ";" that ends the
+// value. Both are found by two blocks, not a byte at a time. Anything else
+// (no "=" or no end in those bytes, a byte that breaks off the name) is for
+// the long way, which gives the messages. 32 bytes from text are readable.
+std::optional<UsualShape> FindUsualShape(const char* text) {
+  const ByteBlock low = LoadBlock(text), high = LoadBlock(text + 16);
+  const auto find = [&](char b) { return BitsOf(low == SplatByte(b)) | BitsOf(high == SplatByte(b)) << 16; };
+  const std::uint32_t equals = find('='), lf = find('\n');
+  if (equals == 0) return std::nullopt;
+  const auto at = static_cast<std::size_t>(__builtin_ctz(equals));
+  const std::uint32_t in_front = (std::uint32_t{1} << at) - 1;
+  if (((lf | find('$') | find('@')) & in_front) != 0) return std::nullopt;
+  const std::uint64_t behind = static_cast<std::uint64_t>(lf | find(';')) >> (at + 1);
+  if (behind == 0) return std::nullopt;
+  return UsualShape{at, at + 1 + static_cast<std::size_t>(__builtin_ctzll(behind))};
+}
+
+}  // namespace
 
 void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, SymbolTable& locals,
                            PassListener* listener) {
@@ -13,16 +47,39 @@ void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, Sym
     return;
   }
   const DeclarationStart start{cursor.Position, cursor.Line};  // every message names the line of the "~"
-  ++cursor.Position;
-  const std::string_view name = ReadVariableName(cursor, kScriptRules, start);
-  const std::uint64_t hash = FoldedHash(name);  // one hash for both lookups and the entry
-  if (globals.Lookup(name, hash) != nullptr || locals.Lookup(name, hash) != nullptr) {
-    DuplicateVariable(cursor, kScriptRules, name, start);
+  const char* const tilde = cursor.Data + start.Position;
+  std::string_view name;
+  std::string_view value;
+  std::uint64_t hash = 0;
+  std::optional<UsualShape> shape;
+  if (cursor.Size - start.Position > 32) shape = FindUsualShape(tilde + 1);
+  if (shape) {
+    // The name and value as the long way reads them: blanks trimmed, the
+    // name cut at "[".
+    const char* const text = tilde + 1;
+    name = TrimBlanks({text, shape->Equals});
+    name = name.substr(0, name.find('['));
+    value = TrimBlanks({text + shape->Equals + 1, shape->ValueEnd - shape->Equals - 1});
+    hash = FoldedHash(name);
+    if (ParseTypedValue(value).Kind == 0 || globals.Lookup(name, hash) != nullptr ||
+        locals.Lookup(name, hash) != nullptr) {
+      shape.reset();  // an error, which the long way reports
+    } else {
+      cursor.Position = static_cast<std::int32_t>(text + shape->ValueEnd + 1 - cursor.Data);
+      if (text[shape->ValueEnd] == '\n') ++cursor.Line;
+    }
   }
-  const std::string_view value = ReadVariableValue(cursor, kScriptRules, name, start);
+  if (!shape) {
+    ++cursor.Position;
+    name = ReadVariableName(cursor, kScriptRules, start);
+    hash = FoldedHash(name);  // one hash for both lookups and the entry
+    if (globals.Lookup(name, hash) != nullptr || locals.Lookup(name, hash) != nullptr) {
+      DuplicateVariable(cursor, kScriptRules, name, start);
+    }
+    value = ReadVariableValue(cursor, kScriptRules, name, start);
+  }
   locals.Add(locals.SpanOf(name), locals.SpanOf(value), hash);
   if (listener != nullptr) {
-    const char* const tilde = cursor.Data + start.Position;
     listener->LocalDeclared({tilde, static_cast<std::size_t>(value.data() + value.size() - tilde)}, name, value);
   }
 }

@@ -47,6 +47,40 @@ TEST(LocalDeclarations, EveryMessageNamesTheLineOfTheTilde) {
                  });
 }
 
+// With 32 bytes or more behind the "~", a declaration of the usual shape is
+// read by two blocks; each case with text behind it, and the "=" and the
+// value's end at the edge of those bytes.
+TEST(LocalDeclarations, TheUsualShapeInLongTextAsInShort) {
+  const std::string tail(40, '.');
+  const std::string name(26, 'N');
+  ExpectTranslations(kDeclarations, {
+                                        {"a~X = v25\nb$X$" + tail, "abv25" + tail},
+                                        {"~X = v25\r\n@X@" + tail, "25" + tail},
+                                        {"~X = v25; rest\n$X$" + tail, " rest\nv25" + tail},
+                                        {"~X=v1\n~~~X=v2\n$X$" + tail, "v2" + tail},
+                                        {"~ = v1\n$[2]$" + tail, "v3" + tail},
+                                        {"~X [2] = v1\n$X $" + tail, "v1" + tail},
+                                        {"~X[2] = v4\n$X[1]$" + tail, "v5" + tail},
+                                        {"~" + name + "= v1\n$" + name + "$" + tail, "v1" + tail},
+                                        {"~" + name + " = v1\n$" + name + "$" + tail, "v1" + tail},
+                                        {"~" + name + "   = v1\n$" + name + "$" + tail, "v1" + tail},
+                                        {"~" + name + name + " = v1\n$" + name + name + "$" + tail, "v1" + tail},
+                                    });
+  const std::string kBad = W(u8"Некорректный символ ");
+  ExpectMessages(
+      kDeclarations,
+      {
+          {"~X\n= v1" + tail, kErm + kBad + W(u8"\"Конец строки\" прервал описание переменной!") + LineTail(1)},
+          {"~X$ = v1" + tail, kErm + kBad + W(u8"\"$\" прервал описание переменной!") + LineTail(1)},
+          {"~X@ = v1" + tail, kErm + kBad + W(u8"\"@\" прервал описание переменной!") + LineTail(1)},
+          {"~g = v2\n" + tail, kErm + W(u8"Переменная $G$ уже была объявлена ранее!") + LineTail(1)},
+          {"~X = v1\n~x = v2\n" + tail, kErm + W(u8"Переменная $X$ уже была объявлена ранее!") + LineTail(2)},
+          {"\n~X = bad\n" + tail, kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(2)},
+          {"~X = v1~~\n$X$" + tail, kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(1)},
+          {"~X = v1\n~~\n~X = v2\n$Y$" + tail, kErm + W(u8"Переменной $Y$ не существует!") + LineTail(4)},
+      });
+}
+
 // An error spans the declaration from its "~", or the name declared twice.
 TEST(LocalDeclarations, ErrorsTellTheirPlace) {
   const struct {

@@ -89,8 +89,10 @@ TEST(Corpus, TypicalScriptsUseEveryConstruct) {
   EXPECT_LT(bytes_per_reference, 32);
 }
 
-// The pass over script: its output or its message.
-std::string Translate(const std::string& declarations, const std::string& script, PassListener* listener) {
+// The pass over script in the form given, or with a listener: its output
+// or its message.
+std::string Translate(const std::string& declarations, const std::string& script, PassListener* listener,
+                      PassForm form = PassForm::Baseline) {
   RunState state;
   InitCursor(state.Cursor, declarations.data(), static_cast<std::int32_t>(declarations.size()), kLF);
   ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
@@ -98,16 +100,17 @@ std::string Translate(const std::string& declarations, const std::string& script
   ScriptPass pass{state.Cursor, state.GlobalVariables, state.Constants, state.LocalVariables, state.Output};
   pass.Listener = listener;
   try {
-    TranslateScript(pass);
+    TranslateScript(pass, form);
   } catch (const CompileError& error) {
     return "failed: " + error.message.Bytes();
   }
   return std::string(state.Output.bytes());
 }
 
-// The pass's shortcuts for the usual references against the handlers
-// alone, on every kind of script and on copies with a few bytes changed at
-// random: outputs and messages, with the lines they name, agree.
+// The pass's shortcuts for the usual references, in each form this
+// processor runs, against the handlers alone, on every kind of script and
+// on copies with a few bytes changed at random: outputs and messages, with
+// the lines they name, agree.
 TEST(Corpus, ShortcutsAgreeWithTheHandlers) {
   static constexpr std::string_view kBytes = "$@()[]~`\n\r;= -0x9aZ\xC0\xE0";
   DeafListener deaf;
@@ -123,8 +126,16 @@ TEST(Corpus, ShortcutsAgreeWithTheHandlers) {
     options.ScriptBytes = 16 * 1024;
     options.Locals = 400;
     const Corpus corpus = MakeCorpus(options);
-    ASSERT_EQ(Translate(corpus.Declarations, corpus.Script, &deaf),
-              Translate(corpus.Declarations, corpus.Script, nullptr));
+    const auto agree = [&](const std::string& script) {
+      const std::string heard = Translate(corpus.Declarations, script, &deaf);
+      for (const PassForm form : {PassForm::Baseline, PassForm::Shuffle, PassForm::Wide}) {
+        if (ProcessorRuns(form)) {
+          EXPECT_EQ(heard, Translate(corpus.Declarations, script, nullptr, form)) << static_cast<int>(form);
+        }
+      }
+      return !::testing::Test::HasFailure();
+    };
+    ASSERT_TRUE(agree(corpus.Script)) << static_cast<int>(kind);
     for (int round = 0; round < 300; ++round) {
       std::string script = corpus.Script;
       for (std::size_t changes = 1 + next(3); changes != 0; --changes) {
@@ -132,8 +143,7 @@ TEST(Corpus, ShortcutsAgreeWithTheHandlers) {
       }
       // Cut a few at the end, where the shortcuts have less to read.
       script.resize(script.size() - next(40));
-      ASSERT_EQ(Translate(corpus.Declarations, script, &deaf), Translate(corpus.Declarations, script, nullptr))
-          << static_cast<int>(kind) << " round " << round;
+      ASSERT_TRUE(agree(script)) << static_cast<int>(kind) << " round " << round;
     }
   }
 }

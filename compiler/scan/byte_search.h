@@ -11,6 +11,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && !defined(__clang__)
+#include <immintrin.h>
+#define VARNEL_WIDE_BLOCKS 1
+#endif
 
 namespace varnel {
 
@@ -112,6 +116,62 @@ inline bool HasByteShuffle() {
   return shuffled;
 #endif
 }
+
+#ifdef VARNEL_WIDE_BLOCKS
+// Thirty-two bytes at a time, for code compiled for AVX2 and chosen at run
+// time with HasWideBlocks. The few instructions without a vector operator
+// are written as instructions, as ShuffleBlock is, so that the helpers need
+// no target of their own: they exist only inlined into such code. (GCC
+// only, as the byte shuffle above.)
+inline bool HasWideBlocks() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // never called outside code compiled for AVX2
+
+using WideBlock = unsigned char __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline WideBlock LoadWide(const char* p) {
+  WideBlock block;
+  std::memcpy(&block, p, sizeof block);
+  return block;
+}
+
+// One bit per byte of a comparison result, the first byte in bit 0.
+[[gnu::always_inline]] inline std::uint32_t WideBitsOf(WideBlock mask) {
+  std::uint32_t bits;
+  asm("vpmovmskb %1, %0" : "=r"(bits) : "x"(mask));
+  return bits;
+}
+
+// ShuffleBlock on each half, with the same sixteen-byte block for both.
+[[gnu::always_inline]] inline WideBlock ShuffleWide(ByteBlock block, WideBlock order) {
+  const WideBlock both = __builtin_shufflevector(block, block, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
+                                                 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  WideBlock shuffled;
+  asm("vpshufb %2, %1, %0" : "=x"(shuffled) : "x"(both), "x"(order));
+  return shuffled;
+}
+
+// ShuffleBlock in code compiled for AVX2, in its encoding.
+[[gnu::always_inline]] inline ByteBlock ShuffleBlockWide(ByteBlock block, ByteBlock order) {
+  ByteBlock shuffled;
+  asm("vpshufb %2, %1, %0" : "=x"(shuffled) : "x"(block), "x"(order));
+  return shuffled;
+}
+
+// The two halves of a wide block.
+struct BlockHalves {
+  ByteBlock Low, High;
+};
+[[gnu::always_inline]] inline BlockHalves HalvesOf(WideBlock block) {
+  return {__builtin_shufflevector(block, block, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+          __builtin_shufflevector(block, block, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31)};
+}
+
+#pragma GCC diagnostic pop
+#endif
 
 // Index of the first set bit of a block's mask, or 16 when none is.
 inline std::size_t FirstSet(std::uint32_t bits) {

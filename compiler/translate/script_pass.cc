@@ -15,11 +15,31 @@
 #include "compiler/translate/local_declaration.h"
 #include "compiler/translate/references.h"
 
+#ifdef VARNEL_WIDE_BLOCKS
+// Wide blocks pass only between helpers inlined into the pass compiled for
+// AVX2, never through a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace varnel {
 
 namespace {
 
 constexpr char kGrave = '`';
+
+// What a pass is compiled for: the x86-64 baseline, SSE2; SSSE3, with the
+// byte shuffle (and POPCNT); AVX2, which also reads 32 bytes at a time
+// where that pays. The two last are chosen at run time.
+enum class Isa { Sse2, Ssse3, Avx2 };
+
+// ShuffleBlock, in the encoding of the code around it.
+template <Isa kIsa>
+[[gnu::always_inline, maybe_unused]] inline ByteBlock Shuffle(ByteBlock block, ByteBlock order) {
+#ifdef VARNEL_WIDE_BLOCKS
+  if constexpr (kIsa == Isa::Avx2) return ShuffleBlockWide(block, order);
+#endif
+  return ShuffleBlock(block, order);
+}
 
 // A table for Among: at each low half-byte the byte of the set that has
 // it, or where the set has none, a byte with another low half, which no
@@ -34,19 +54,21 @@ inline ByteBlock AmongTable(std::initializer_list<unsigned char> set) {
 // 0xFF bytes: one shuffle looks up each byte's low half, and a byte equal
 // to what it finds is in the set. For a set of bytes below 0x80 that all
 // differ in their low half.
+template <Isa kIsa>
 [[gnu::always_inline, maybe_unused]] inline ByteBlock AmongMask(ByteBlock bytes, ByteBlock table) {
-  return ShuffleBlock(table, bytes) == bytes;
+  return Shuffle<kIsa>(table, bytes) == bytes;
 }
+template <Isa kIsa>
 [[gnu::always_inline, maybe_unused]] inline std::uint32_t Among(ByteBlock bytes, ByteBlock table) {
-  return BitsOf(AmongMask(bytes, table));
+  return BitsOf(AmongMask<kIsa>(bytes, table));
 }
 
 // The five special bytes of a block; "@" and the grave accent share their
 // low half, so the accent has a test of its own.
 alignas(16) inline const ByteBlock kSpecialTable = AmongTable({'$', '@', '(', '~'});
-template <bool kShuffle>
+template <Isa kIsa>
 [[gnu::always_inline]] inline std::uint32_t SpecialBytes(ByteBlock bytes) {
-  if constexpr (kShuffle) return BitsOf(AmongMask(bytes, kSpecialTable) | (bytes == SplatByte(kGrave)));
+  if constexpr (kIsa != Isa::Sse2) return BitsOf(AmongMask<kIsa>(bytes, kSpecialTable) | (bytes == SplatByte(kGrave)));
   return BitsOf((bytes == SplatByte('$')) | (bytes == SplatByte('@')) | (bytes == SplatByte('(')) |
                 (bytes == SplatByte('~')) | (bytes == SplatByte(kGrave)));
 }
@@ -108,14 +130,30 @@ inline std::int32_t CountLineEnds(const char* p, const char* end) {
 // byte or limit, and gives its end. Each block goes out whole as it is
 // searched, and the output keeps the bytes before the stop: no second look
 // at the run.
-template <bool kShuffle>
+template <Isa kIsa>
 [[gnu::always_inline]] inline const char* CopyPlainRun(const char* p, const char* limit, char*& out) {
-  const char* const blocks_end = p + (limit - p) / 16 * 16;
   char* to = out;
+#ifdef VARNEL_WIDE_BLOCKS
+  if constexpr (kIsa == Isa::Avx2) {
+    const char* const wide_end = p + (limit - p) / 32 * 32;
+    for (; p != wide_end; p += 32, to += 32) {
+      const WideBlock bytes = LoadWide(p);
+      std::memcpy(to, &bytes, 32);
+      const std::uint32_t stops =
+          WideBitsOf((ShuffleWide(kSpecialTable, bytes) == bytes) | (bytes == static_cast<unsigned char>(kGrave)));
+      if (stops != 0) {
+        const auto length = static_cast<std::size_t>(__builtin_ctz(stops));
+        out = to + length;
+        return p + length;
+      }
+    }
+  }
+#endif
+  const char* const blocks_end = p + (limit - p) / 16 * 16;
   for (; p != blocks_end; p += 16, to += 16) {
     const ByteBlock bytes = LoadBlock(p);
     std::memcpy(to, &bytes, 16);
-    if (const std::uint32_t stops = SpecialBytes<kShuffle>(bytes); stops != 0) {
+    if (const std::uint32_t stops = SpecialBytes<kIsa>(bytes); stops != 0) {
       const std::size_t length = FirstSet(stops);
       out = to + length;
       return p + length;
@@ -127,23 +165,23 @@ template <bool kShuffle>
 }
 
 // The first length bytes of the block at p, whose bytes are given, emitted
-// without their SPACE and LF bytes. With kShuffle (a processor with SSSE3
+// without their SPACE and LF bytes. With the shuffle (a processor with SSSE3
 // and POPCNT) they go out packed by one byte shuffle per half, with no
 // branch on the bytes; otherwise as the pieces between the dropped bytes,
 // each piece one sixteen-byte move (the next piece overwrites what one
 // moves too many), so a block costs one move per dropped byte, not one per
 // byte: a piece may start anywhere in the block, and 32 bytes from p must
 // be readable. Sixteen bytes of room.
-template <bool kShuffle>
+template <Isa kIsa>
 [[gnu::always_inline]] inline void PackBlock(const char* p, ByteBlock bytes, std::size_t length, char*& out) {
   const std::uint32_t run = (1u << length) - 1;
   std::uint32_t drops = BitsOf((bytes == SplatByte('\n')) | (bytes == SplatByte(' '))) & run;
-  if constexpr (kShuffle) {
+  if constexpr (kIsa != Isa::Sse2) {
     const std::uint32_t kept = ~drops & run;
     const std::uint64_t places[2] = {kKeptPlaces[kept & 0xFF], kKeptPlaces[kept >> 8] + 0x0808080808080808ull};
     ByteBlock order;
     std::memcpy(&order, places, sizeof order);
-    const BlockWords packed = WordsOf(ShuffleBlock(bytes, order));
+    const BlockWords packed = WordsOf(Shuffle<kIsa>(bytes, order));
     std::memcpy(out, &packed.Low, 8);
     std::memcpy(out + __builtin_popcount(kept & 0xFF), &packed.High, 8);
     out += __builtin_popcount(kept);
@@ -162,13 +200,13 @@ template <bool kShuffle>
 
 // The same run in compact mode, emitted here without its SPACE and LF
 // bytes, a block at a time.
-template <bool kShuffle>
+template <Isa kIsa>
 [[gnu::always_inline]] inline const char* CompactRun(const char* p, const char* limit, const char* end, char*& out) {
   for (; limit - p >= 16 && end - p >= 32; p += 16) {
     const ByteBlock bytes = LoadBlock(p);
-    const std::uint32_t stops = SpecialBytes<kShuffle>(bytes);
+    const std::uint32_t stops = SpecialBytes<kIsa>(bytes);
     const std::size_t length = FirstSet(stops);  // of the run, in this block
-    PackBlock<kShuffle>(p, bytes, length, out);
+    PackBlock<kIsa>(p, bytes, length, out);
     if (stops != 0) return p + length;
   }
   for (; p != limit && !IsSpecialByte(*p); ++p) {
@@ -371,6 +409,51 @@ struct Resume {
   bool AtStop;
 };
 
+// The 32 bytes after a sigil, and what the pass needs to know of them.
+struct ReferenceWindow {
+  ByteBlock Low, High;
+  ByteBlock KeyLow, KeyHigh;  // the bytes before the first stop, zeros behind
+  std::uint32_t Stops;        // the closing bytes and LF
+  std::uint32_t Specials;     // the special bytes
+};
+
+template <Isa kIsa>
+[[gnu::always_inline]] inline ReferenceWindow ReadWindow(const char* text, const ReferenceEnds& ends) {
+  ReferenceWindow window;
+#ifdef VARNEL_WIDE_BLOCKS
+  if constexpr (kIsa == Isa::Avx2) {
+    // One load, one shuffle for each set, and one mask for the key.
+    const WideBlock bytes = LoadWide(text);
+    window.Stops = WideBitsOf(ShuffleWide(ends.Table, bytes) == bytes);
+    window.Specials =
+        WideBitsOf((ShuffleWide(kSpecialTable, bytes) == bytes) | (bytes == static_cast<unsigned char>(kGrave)));
+    const auto size = static_cast<std::size_t>(__builtin_ctz(window.Stops | 0x80000000u));  // none: any
+    const BlockHalves key = HalvesOf(bytes & LoadWide(reinterpret_cast<const char*>(kKeyMasks.data()) + 32 - size));
+    const BlockHalves halves = HalvesOf(bytes);
+    window.Low = halves.Low;
+    window.High = halves.High;
+    window.KeyLow = key.Low;
+    window.KeyHigh = key.High;
+    return window;
+  }
+#endif
+  window.Low = LoadBlock(text);
+  window.High = LoadBlock(text + 16);
+  if constexpr (kIsa != Isa::Sse2) {
+    window.Stops = Among<kIsa>(window.Low, ends.Table) | Among<kIsa>(window.High, ends.Table) << 16;
+  } else {
+    const ByteBlock lf = SplatByte('\n');
+    window.Stops = BitsOf((window.Low == ends.Closing) | (window.Low == lf)) |
+                   BitsOf((window.High == ends.Closing) | (window.High == lf)) << 16;
+  }
+  window.Specials = SpecialBytes<kIsa>(window.Low) | SpecialBytes<kIsa>(window.High) << 16;
+  const auto size = static_cast<std::size_t>(__builtin_ctz(window.Stops | 0x80000000u));  // none: any
+  const char* const masks = reinterpret_cast<const char*>(kKeyMasks.data()) + 32 - size;
+  window.KeyLow = window.Low & LoadBlock(masks);
+  window.KeyHigh = window.High & LoadBlock(masks + 16);
+  return window;
+}
+
 // A reference of the common shape: the closing byte within the 32 bytes
 // after the sigil, before any LF, and what stands between them held in the
 // recent references or found in the tables (a declared name, perhaps with
@@ -386,29 +469,21 @@ struct Resume {
 // follows from this one's by a few bit operations, not by another load
 // and search: in text dense with references, that chain of waits is what
 // bounds the pass.
-template <bool kShuffle>
+template <Isa kIsa>
 [[gnu::always_inline]] inline Resume ExpandCommonReference(ScriptPass& pass, RecentNames& recent, const char* sigil,
                                                            const char* end, OutputRoom& room) {
   const char* const text = sigil + 1;
   // Room to read two blocks here and, behind the reference, two more.
   if (end - text < 96) return {nullptr, false};
   const ReferenceEnds& ends = kReferenceEnds[KindOf(*sigil)];
-  const ByteBlock low = LoadBlock(text), high = LoadBlock(text + 16);
-  std::uint32_t stops;
-  if constexpr (kShuffle) {
-    stops = Among(low, ends.Table) | Among(high, ends.Table) << 16;
-  } else {
-    const ByteBlock lf = SplatByte('\n');
-    stops = BitsOf((low == ends.Closing) | (low == lf)) | BitsOf((high == ends.Closing) | (high == lf)) << 16;
-  }
-  if (stops == 0) return {nullptr, false};
-  const auto size = static_cast<std::size_t>(__builtin_ctz(stops));
+  const ReferenceWindow window = ReadWindow<kIsa>(text, ends);
+  if (window.Stops == 0) return {nullptr, false};
+  const auto size = static_cast<std::size_t>(__builtin_ctz(window.Stops));
   if (size == 0 || text[size] == '\n') return {nullptr, false};
-  const std::uint64_t specials = SpecialBytes<kShuffle>(low) | SpecialBytes<kShuffle>(high) << 16;
   // The key: the text, and in the last byte its size and kind.
-  const char* const masks = reinterpret_cast<const char*>(kKeyMasks.data()) + 32 - size;
-  const ByteBlock key_low = low & LoadBlock(masks);
-  const ByteBlock key_high = (high & LoadBlock(masks + 16)) | LoadBlock(ends.KeyEnds + 16 * size);
+  const ByteBlock key_low = window.KeyLow;
+  const ByteBlock key_high = window.KeyHigh | LoadBlock(ends.KeyEnds + 16 * size);
+  const ByteBlock low = window.Low, high = window.High;
   RecentNames::Entry* const set = recent.SetOf(key_low, key_high);
   const RecentNames::Entry* entry = set;
   if (!recent.Holds(set[0], key_low, key_high)) {
@@ -432,12 +507,12 @@ template <bool kShuffle>
   // when it lies in the blocks and the room has the bytes that two blocks
   // move.
   const char* const behind = text + size + 1;
-  const std::uint64_t after = specials >> (size + 1);
+  const std::uint64_t after = std::uint64_t{window.Specials} >> (size + 1);
   if (after == 0 || room.End - room.At < 160) return {behind, false};
   const auto run = static_cast<std::size_t>(__builtin_ctzll(after));
   if (pass.CompactMode) {
-    PackBlock<kShuffle>(behind, LoadBlock(behind), std::min<std::size_t>(run, 16), room.At);
-    if (run > 16) PackBlock<kShuffle>(behind + 16, LoadBlock(behind + 16), run - 16, room.At);
+    PackBlock<kIsa>(behind, LoadBlock(behind), std::min<std::size_t>(run, 16), room.At);
+    if (run > 16) PackBlock<kIsa>(behind + 16, LoadBlock(behind + 16), run - 16, room.At);
   } else {
     std::memcpy(room.At, behind, 16);
     std::memcpy(room.At + 16, behind + 16, 16);
@@ -457,7 +532,7 @@ inline bool OpensReference(char b) { return b == '$' || b == '@' || b == '('; }
 // handler starts on the line the pass started on and counts the line ends
 // it passes itself; when it fails, the line ends of the script in front of
 // it are counted then, and its error moved down by them.
-template <bool kListen, bool kShuffle>
+template <bool kListen, Isa kIsa>
 [[gnu::always_inline]] inline void Translate(ScriptPass& pass) {
   SourceCursor& cursor = pass.Cursor;
   const char* const data = cursor.Data;
@@ -503,9 +578,9 @@ template <bool kListen, bool kShuffle>
     const char* const limit = end - p > kLongestTrip ? p + kLongestTrip : end;
     const char* stop;
     if (pass.CompactMode) {
-      stop = CompactRun<kShuffle>(p, limit, end, room.At);
+      stop = CompactRun<kIsa>(p, limit, end, room.At);
     } else {
-      stop = CopyPlainRun<kShuffle>(p, limit, room.At);
+      stop = CopyPlainRun<kIsa>(p, limit, room.At);
     }
     p = stop;
     if (stop == limit) continue;
@@ -513,11 +588,11 @@ template <bool kListen, bool kShuffle>
       // The listener hears of every reference from its handler.
       if constexpr (!kListen) {
         recent.Prepare();
-        Resume resume = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room);
+        Resume resume = ExpandCommonReference<kIsa>(pass, recent, stop, end, room);
         // References one after another, each found by the one before.
         while (resume.AtStop && OpensReferenceAmongSpecial(*resume.Next)) {
           stop = resume.Next;
-          resume = ExpandCommonReference<kShuffle>(pass, recent, stop, end, room);
+          resume = ExpandCommonReference<kIsa>(pass, recent, stop, end, room);
         }
         if (resume.Next != nullptr) {
           p = resume.Next;
@@ -546,27 +621,52 @@ template <bool kListen, bool kShuffle>
   cursor.Position = static_cast<std::int32_t>(p - data);
 }
 
-#if defined(__x86_64__) && !defined(__clang__)
-// The same pass compiled for processors with the byte shuffle: the x86-64
-// baseline, SSE2, lacks it, so the processor is asked at run time. (Clang,
-// which builds only the fuzzers, has no shuffle of GCC's vectors.)
+#ifdef VARNEL_WIDE_BLOCKS
+// The same pass compiled for processors with the byte shuffle, and for
+// those with AVX2: the x86-64 baseline, SSE2, lacks both, so the processor
+// is asked at run time. (Clang, which builds only the fuzzers, has no
+// shuffle of GCC's vectors.)
 [[gnu::target("ssse3,popcnt"), gnu::noinline]] void TranslateWithShuffle(ScriptPass& pass) {
-  Translate<false, true>(pass);
+  Translate<false, Isa::Ssse3>(pass);
 }
-#else
-void TranslateWithShuffle(ScriptPass& pass) { Translate<false, false>(pass); }
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::noinline]] void TranslateWithWideBlocks(ScriptPass& pass) {
+  Translate<false, Isa::Avx2>(pass);
+}
 #endif
 
 }  // namespace
 
-void TranslateScript(ScriptPass& pass) {
-  if (pass.Listener != nullptr) {
-    Translate<true, false>(pass);
-  } else if (HasByteShuffle()) {
-    TranslateWithShuffle(pass);
-  } else {
-    Translate<false, false>(pass);
+bool ProcessorRuns(PassForm form) {
+  switch (form) {
+    case PassForm::Baseline: return true;
+#ifdef VARNEL_WIDE_BLOCKS
+    case PassForm::Shuffle: return HasByteShuffle();
+    case PassForm::Wide: return HasWideBlocks();
+#else
+    case PassForm::Shuffle:
+    case PassForm::Wide: return false;
+#endif
   }
+  return false;
+}
+
+void TranslateScript(ScriptPass& pass, PassForm form) {
+  if (pass.Listener != nullptr) {
+    Translate<true, Isa::Sse2>(pass);
+    return;
+  }
+#ifdef VARNEL_WIDE_BLOCKS
+  if (form == PassForm::Wide) return TranslateWithWideBlocks(pass);
+  if (form == PassForm::Shuffle) return TranslateWithShuffle(pass);
+#endif
+  Translate<false, Isa::Sse2>(pass);
+}
+
+void TranslateScript(ScriptPass& pass) {
+  static const PassForm best = ProcessorRuns(PassForm::Wide)      ? PassForm::Wide
+                               : ProcessorRuns(PassForm::Shuffle) ? PassForm::Shuffle
+                                                                  : PassForm::Baseline;
+  TranslateScript(pass, best);
 }
 
 }  // namespace varnel

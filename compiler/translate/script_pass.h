@@ -27,4 +27,13 @@ struct ScriptPass {
 // names it: after a pass that ends well it means nothing.
 void TranslateScript(ScriptPass& pass);
 
+// The pass is compiled in three forms, by the instructions they use: the
+// x86-64 baseline, SSE2; the byte shuffle, SSSE3; blocks of 32 bytes, AVX2.
+// TranslateScript takes the best this processor runs.
+enum class PassForm { Baseline, Shuffle, Wide };
+bool ProcessorRuns(PassForm form);
+// The pass in the form given, which the processor must run: for tests, that
+// hold each form to the others.
+void TranslateScript(ScriptPass& pass, PassForm form);
+
 }  // namespace varnel

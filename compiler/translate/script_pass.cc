@@ -418,13 +418,19 @@ struct ReferenceWindow {
 };
 
 template <Isa kIsa>
-[[gnu::always_inline]] inline ReferenceWindow ReadWindow(const char* text, const ReferenceEnds& ends) {
+[[gnu::always_inline]] inline ReferenceWindow ReadWindow(const char* text, const ReferenceEnds& ends,
+                                                         [[maybe_unused]] std::size_t kind) {
   ReferenceWindow window;
 #ifdef VARNEL_WIDE_BLOCKS
   if constexpr (kIsa == Isa::Avx2) {
     // One load, one shuffle for each set, and one mask for the key.
     const WideBlock bytes = LoadWide(text);
-    window.Stops = WideBitsOf(ShuffleWide(ends.Table, bytes) == bytes);
+    const std::uint64_t variables = WideBitsOf(bytes == static_cast<unsigned char>('@')) |
+                                    std::uint64_t{WideBitsOf(bytes == static_cast<unsigned char>('$'))} << 32;
+    const std::uint32_t constants = WideBitsOf(bytes == static_cast<unsigned char>(')'));
+    const auto variable = static_cast<std::uint32_t>(variables >> (32 * (kind & 1)));
+    const std::uint32_t pick = 0u - static_cast<std::uint32_t>(kind >> 1);
+    window.Stops = WideBitsOf(bytes == static_cast<unsigned char>('\n')) | (constants & pick) | (variable & ~pick);
     window.Specials =
         WideBitsOf((ShuffleWide(kSpecialTable, bytes) == bytes) | (bytes == static_cast<unsigned char>(kGrave)));
     const auto size = static_cast<std::size_t>(__builtin_ctz(window.Stops | 0x80000000u));  // none: any
@@ -475,8 +481,9 @@ template <Isa kIsa>
   const char* const text = sigil + 1;
   // Room to read two blocks here and, behind the reference, two more.
   if (end - text < 96) return {nullptr, false};
-  const ReferenceEnds& ends = kReferenceEnds[KindOf(*sigil)];
-  const ReferenceWindow window = ReadWindow<kIsa>(text, ends);
+  const std::size_t kind = KindOf(*sigil);
+  const ReferenceEnds& ends = kReferenceEnds[kind];
+  const ReferenceWindow window = ReadWindow<kIsa>(text, ends, kind);
   if (window.Stops == 0) return {nullptr, false};
   const auto size = static_cast<std::size_t>(__builtin_ctz(window.Stops));
   if (size == 0 || text[size] == '\n') return {nullptr, false};

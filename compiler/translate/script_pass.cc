@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "compiler/scan/byte_search.h"
 #include "compiler/scan/text_ops.h"
@@ -476,8 +477,8 @@ template <Isa kIsa>
 // and search: in text dense with references, that chain of waits is what
 // bounds the pass.
 template <Isa kIsa>
-[[gnu::always_inline]] inline Resume ExpandCommonReference(ScriptPass& pass, RecentNames& recent, const char* sigil,
-                                                           const char* end, OutputRoom& room) {
+[[gnu::always_inline]] inline Resume ExpandCommonReference(ScriptPass& pass, RecentNames& recent, bool compact,
+                                                           const char* sigil, const char* end, OutputRoom& room) {
   const char* const text = sigil + 1;
   // Room to read two blocks here and, behind the reference, two more.
   if (end - text < 96) return {nullptr, false};
@@ -517,7 +518,7 @@ template <Isa kIsa>
   const std::uint64_t after = std::uint64_t{window.Specials} >> (size + 1);
   if (after == 0 || room.End - room.At < 160) return {behind, false};
   const auto run = static_cast<std::size_t>(__builtin_ctzll(after));
-  if (pass.CompactMode) {
+  if (compact) {
     PackBlock<kIsa>(behind, LoadBlock(behind), std::min<std::size_t>(run, 16), room.At);
     if (run > 16) PackBlock<kIsa>(behind + 16, LoadBlock(behind + 16), run - 16, room.At);
   } else {
@@ -577,49 +578,61 @@ template <bool kListen, Isa kIsa>
     p = data + cursor.Position;
     room = RoomOf(pass.Output, kTripRoom);
   };
-  while (p < end) {
-    // Copy the run of plain bytes up to the next stop. A long run goes on
-    // in parts, so its first bytes are on their way to the disk while the
-    // rest is still searched.
-    MakeRoom(pass.Output, room, kTripRoom);
-    const char* const limit = end - p > kLongestTrip ? p + kLongestTrip : end;
-    const char* stop;
-    if (pass.CompactMode) {
-      stop = CompactRun<kIsa>(p, limit, end, room.At);
-    } else {
-      stop = CopyPlainRun<kIsa>(p, limit, room.At);
-    }
-    p = stop;
-    if (stop == limit) continue;
-    if (OpensReference(*stop)) {
-      // The listener hears of every reference from its handler.
-      if constexpr (!kListen) {
-        recent.Prepare();
-        Resume resume = ExpandCommonReference<kIsa>(pass, recent, stop, end, room);
-        // References one after another, each found by the one before.
-        while (resume.AtStop && OpensReferenceAmongSpecial(*resume.Next)) {
-          stop = resume.Next;
-          resume = ExpandCommonReference<kIsa>(pass, recent, stop, end, room);
-        }
-        if (resume.Next != nullptr) {
-          p = resume.Next;
-          continue;
-        }
-      }
-      if (*stop == '(') {
-        hand_over(stop, [&] { ExpandConstantReference<kListen>(pass); });
+  // The pass up to the next grave accent, or the end, in one mode:
+  // compaction is a constant of the code there, not a test per stop.
+  const auto stretch = [&](auto compact_mode) {
+    constexpr bool kCompact = decltype(compact_mode)::value;
+    while (p < end) {
+      // Copy the run of plain bytes up to the next stop. A long run goes on
+      // in parts, so its first bytes are on their way to the disk while the
+      // rest is still searched.
+      MakeRoom(pass.Output, room, kTripRoom);
+      const char* const limit = end - p > kLongestTrip ? p + kLongestTrip : end;
+      const char* stop;
+      if constexpr (kCompact) {
+        stop = CompactRun<kIsa>(p, limit, end, room.At);
       } else {
-        hand_over(stop, [&] { ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop)); });
+        stop = CopyPlainRun<kIsa>(p, limit, room.At);
       }
-      continue;
-    }
-    if (*stop == '~') {
+      p = stop;
+      if (stop == limit) continue;
+      if (OpensReference(*stop)) {
+        // The listener hears of every reference from its handler.
+        if constexpr (!kListen) {
+          recent.Prepare();
+          Resume resume = ExpandCommonReference<kIsa>(pass, recent, kCompact, stop, end, room);
+          // References one after another, each found by the one before.
+          while (resume.AtStop && OpensReferenceAmongSpecial(*resume.Next)) {
+            stop = resume.Next;
+            resume = ExpandCommonReference<kIsa>(pass, recent, kCompact, stop, end, room);
+          }
+          if (resume.Next != nullptr) {
+            p = resume.Next;
+            continue;
+          }
+        }
+        if (*stop == '(') {
+          hand_over(stop, [&] { ExpandConstantReference<kListen>(pass); });
+        } else {
+          hand_over(stop, [&] { ExpandVariableReference<kListen>(pass, static_cast<unsigned char>(*stop)); });
+        }
+        continue;
+      }
+      if (*stop != '~') return;  // the grave accent
       hand_over(stop, [&] {
         const std::size_t locals = pass.LocalVariables.size();
         ParseLocalDeclaration(cursor, pass.GlobalVariables, pass.LocalVariables, pass.Listener);
         if (pass.LocalVariables.size() < locals) recent.ForgetLocals();  // "~~"
       });
-    } else {  // the grave accent
+    }
+  };
+  while (p < end) {
+    if (pass.CompactMode) {
+      stretch(std::true_type{});
+    } else {
+      stretch(std::false_type{});
+    }
+    if (p < end) {  // at a grave accent
       pass.CompactMode = !pass.CompactMode;
       ++p;
     }

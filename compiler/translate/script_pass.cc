@@ -424,7 +424,10 @@ template <Isa kIsa>
   ReferenceWindow window;
 #ifdef VARNEL_WIDE_BLOCKS
   if constexpr (kIsa == Isa::Avx2) {
-    // One load, one shuffle for each set, and one mask for the key.
+    // One load. The closing bytes of all three kinds are compared at once
+    // and the kind's mask picked by bit operations: nothing behind the
+    // sigil waits for a table load. One shuffle finds the special bytes,
+    // and one mask makes the key.
     const WideBlock bytes = LoadWide(text);
     const std::uint64_t variables = WideBitsOf(bytes == static_cast<unsigned char>('@')) |
                                     std::uint64_t{WideBitsOf(bytes == static_cast<unsigned char>('$'))} << 32;
@@ -532,8 +535,8 @@ template <Isa kIsa>
 // Whether b starts a reference.
 inline bool OpensReference(char b) { return b == '$' || b == '@' || b == '('; }
 
-// The pass, with or without telling a listener what it meets, with or
-// without the byte shuffle. The position lives in p and goes to the cursor
+// The pass, with or without telling a listener what it meets, in one of
+// its forms by instructions. The position lives in p and goes to the cursor
 // only for the handlers, which write through the output buffer.
 //
 // Lines are not counted as the pass goes: only an error names one. Each

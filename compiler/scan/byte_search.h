@@ -139,14 +139,14 @@ using WideBlock = unsigned char __attribute__((vector_size(32)));
 }
 
 // One bit per byte of a comparison result, the first byte in bit 0.
-[[gnu::always_inline]] inline std::uint32_t WideBitsOf(WideBlock mask) {
+[[gnu::always_inline]] inline std::uint32_t WideBitsOf(const WideBlock& mask) {
   std::uint32_t bits;
   asm("vpmovmskb %1, %0" : "=r"(bits) : "x"(mask));
   return bits;
 }
 
 // ShuffleBlock on each half, with the same sixteen-byte block for both.
-[[gnu::always_inline]] inline WideBlock ShuffleWide(ByteBlock block, WideBlock order) {
+[[gnu::always_inline]] inline WideBlock ShuffleWide(ByteBlock block, const WideBlock& order) {
   const WideBlock both = __builtin_shufflevector(block, block, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
                                                  1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   WideBlock shuffled;
@@ -165,7 +165,7 @@ using WideBlock = unsigned char __attribute__((vector_size(32)));
 struct BlockHalves {
   ByteBlock Low, High;
 };
-[[gnu::always_inline]] inline BlockHalves HalvesOf(WideBlock block) {
+[[gnu::always_inline]] inline BlockHalves HalvesOf(const WideBlock& block) {
   return {__builtin_shufflevector(block, block, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
           __builtin_shufflevector(block, block, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31)};
 }

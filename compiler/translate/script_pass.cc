@@ -673,7 +673,7 @@ bool ProcessorRuns(PassForm form) {
   return false;
 }
 
-void TranslateScript(ScriptPass& pass, PassForm form) {
+void TranslateScript(ScriptPass& pass, [[maybe_unused]] PassForm form) {
   if (pass.Listener != nullptr) {
     Translate<true, Isa::Sse2>(pass);
     return;

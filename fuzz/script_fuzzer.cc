@@ -98,12 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string message = error.message.Bytes();
     fuzz::Require(!message.empty(), "a failure has a message");
     fuzz::CheckLineSuffix(message, fuzz::LineCount(script));
+    // Lines are counted only for an error, which names the line where its
+    // reference or declaration begins.
+    if (error.place.File == SourceFile::Script) {
+      const auto begin = static_cast<std::size_t>(error.place.Begin);
+      fuzz::Require(begin <= script.size() && error.place.Line == fuzz::LineCount(script.substr(0, begin)),
+                    "an error names the line it begins on");
+    }
     CheckingListener listener(script);
     fuzz::Require(Translate(script, &listener) == "failed: " + message, "a listened pass fails alike");
     return 0;
   }
   fuzz::Require(state.Cursor.Position == state.Cursor.Size, "the pass reads to the end");
-  fuzz::Require(state.Cursor.Line == fuzz::LineCount(script), "every LF is counted once");
   fuzz::CheckTable(state.LocalVariables);
   // Without a special byte the script is its own translation.
   if (script.find_first_of("$@(~`") == std::string_view::npos) {

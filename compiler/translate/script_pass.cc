@@ -507,7 +507,16 @@ template <Isa kIsa>
   // A variable's expansion is its kind byte and number: "@" drops the kind.
   const std::size_t skip = ends.Skip;
   const std::size_t emitted = entry->Size - skip;
-  if (entry->Size <= 16) {
+  // The branch on the kind, known from the sigil, settles early; within
+  // each kind the length is nearly always the same side of sixteen bytes.
+  if (ends.Constant) {
+    if (entry->Size > 16) [[likely]] {
+      MakeRoom(pass.Output, room, emitted);
+      CopyLong(room.At, entry->Whole, emitted);
+    } else {
+      std::memcpy(room.At, entry->Bytes, 16);
+    }
+  } else if (entry->Size <= 16) [[likely]] {
     std::memcpy(room.At, entry->Bytes + skip, 16);
   } else {
     MakeRoom(pass.Output, room, emitted);

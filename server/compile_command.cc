@@ -1,7 +1,13 @@
 #include "server/compile_command.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
 #include "compiler/run/paths.h"
 #include "compiler/run/run.h"
+#include "compiler/stage/compile_error.h"
 #include "server/system_path.h"
 #include "text/cp1251.h"
 
@@ -14,16 +20,32 @@ namespace {
 // plays nothing. The server's own working directory never changes.
 class FolderPlatform final : public Platform {
  public:
-  FolderPlatform(Platform& system, std::string folder, std::string argument)
-      : system_(system), folder_(std::move(folder)), argument_(std::move(argument)) {}
+  FolderPlatform(Platform& system, std::string folder, std::string argument, const std::vector<EditorFile>& open)
+      : system_(system), folder_(std::move(folder)), argument_(std::move(argument)), open_(open) {}
 
   PathStyle Style() const override { return system_.Style(); }
   std::vector<std::string> Arguments() override { return {argument_}; }
-  bool FileExists(const std::string& path) override { return system_.FileExists(InFolder(path)); }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override {
-    return system_.LoadFile(InFolder(path), file);
+  bool FileExists(const std::string& path) override {
+    return Open(InFolder(path)) != nullptr || system_.FileExists(InFolder(path));
   }
-  bool LoadedFileChanged(const LoadedFile& file) override { return system_.LoadedFileChanged(file); }
+  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override {
+    const EditorFile* open = Open(InFolder(path));
+    if (open == nullptr) return system_.LoadFile(InFolder(path), file);
+    const std::string& bytes = open->Text->Bytes;
+    if (!SameAsOnDisk(open->Path, bytes)) edited_.emplace_back(FileNamePart(open->Path, Style()));
+    if (bytes.empty()) return LoadStatus::Empty;
+    file = LoadedFile{};
+    file.Data.reset(new char[bytes.size()]);
+    std::memcpy(file.Data.get(), bytes.data(), bytes.size());
+    file.Size = static_cast<std::int32_t>(bytes.size());
+    copies_.push_back(file.Data.get());
+    return LoadStatus::Ok;
+  }
+  bool LoadedFileChanged(const LoadedFile& file) override {
+    // The editor's text cannot change under the run.
+    if (std::find(copies_.begin(), copies_.end(), file.Data.get()) != copies_.end()) return false;
+    return system_.LoadedFileChanged(file);
+  }
   bool SameFile(const std::string& a, const std::string& b) override {
     return system_.SameFile(InFolder(a), InFolder(b));
   }
@@ -34,14 +56,45 @@ class FolderPlatform final : public Platform {
   void PlaySound(const std::string&) override {}
 
   const Message& Shown() const { return message_; }
+  // The names of the files compiled from an editor's text that differs from disk.
+  const std::vector<std::string>& Edited() const { return edited_; }
   std::string InFolder(const std::string& path) const {
     return folder_ + (Style() == PathStyle::Windows ? "\\" : "/") + path;
   }
 
  private:
+  // The open file at path: on Windows any case of the name is the same file.
+  const EditorFile* Open(const std::string& path) const {
+    const auto same = [this](const std::string& a, const std::string& b) {
+      if (Style() == PathStyle::Posix) return a == b;
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+      });
+    };
+    for (const EditorFile& file : open_) {
+      if (same(file.Path, path)) return &file;
+    }
+    return nullptr;
+  }
+  bool SameAsOnDisk(const std::string& path, const std::string& bytes) {
+    if (!system_.FileExists(path)) return false;
+    LoadedFile disk;
+    switch (system_.LoadFile(path, disk)) {
+      case LoadStatus::Ok: return std::string_view(disk.Data.get(), static_cast<std::size_t>(disk.Size)) == bytes;
+      case LoadStatus::Empty: return bytes.empty();
+      case LoadStatus::OpenFailed:
+      case LoadStatus::ReadFailed: break;
+    }
+    return false;
+  }
+
   Platform& system_;
   std::string folder_;
   std::string argument_;
+  const std::vector<EditorFile>& open_;
+  std::vector<const char*> copies_;
+  std::vector<std::string> edited_;
   Message message_;
 };
 
@@ -58,6 +111,54 @@ std::string MessageToUtf8(const Message& message) {
   return lines;
 }
 
+// A notice names the file instead of the compiler's file-kind banner, and
+// the line after the text: "Переменной $X$ не существует!\nquest.erm, строка 12".
+std::string NoticeText(std::string text, const std::string& base) {
+  std::string file;
+  for (const auto& [banner, extension] : {std::pair{kTxtPrefix.view(), ".txt"}, std::pair{kErmPrefix.view(), ".erm"}}) {
+    std::string shown = Cp1251ToUtf8(banner);
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    if (text.starts_with(shown)) {
+      text.erase(0, shown.size());
+      file = Utf8OfSystemPath(base) + extension;
+    }
+  }
+  if (file.empty()) return text;
+  static constexpr Cp1251Literal kLineTail = u8"\nОшибка в строке №";
+  const std::string tail = Cp1251ToUtf8(kLineTail);
+  const std::size_t at = text.rfind(tail);
+  static constexpr Cp1251Literal kLine = u8", строка ";
+  if (at == std::string::npos) return text + "\n" + file;
+  const std::string number = text.substr(at + tail.size());
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return text + "\n" + file;
+  return text.substr(0, at) + "\n" + file + Cp1251ToUtf8(kLine) + number;
+}
+
+// The line that tells the editor's unsaved text was compiled.
+std::string EditedNote(const std::vector<std::string>& names) {
+  if (names.empty()) return "";
+  static constexpr Cp1251Literal kHead = u8"\nСкомпилирован текст из редактора, не сохранённый в файл: ";
+  std::string note = Cp1251ToUtf8(kHead);
+  for (std::size_t i = 0; i < names.size(); ++i) note += (i == 0 ? "" : ", ") + Utf8OfSystemPath(names[i]);
+  return note;
+}
+
+// An editor that read a Windows-1251 file as UTF-8 shows U+FFFD for its
+// letters; compiled, that text would put "?" where they were.
+std::optional<std::string> MisreadRefusal(const EditorFile& file, PathStyle style) {
+  const auto misread = std::find_if(file.Text->Foreign.begin(), file.Text->Foreign.end(),
+                                    [](const ForeignChar& foreign) { return foreign.Code == 0xFFFD; });
+  if (misread == file.Text->Foreign.end()) return std::nullopt;
+  const std::string& bytes = file.Text->Bytes;
+  const auto line = 1 + std::count(bytes.begin(), bytes.begin() + misread->Offset, '\n');
+  static constexpr Cp1251Literal kHead = u8"Файл ";
+  static constexpr Cp1251Literal kMiddle = u8" открыт в редакторе не в кодировке Windows-1251: в строке ";
+  static constexpr Cp1251Literal kTail =
+      u8" вместо букв стоят знаки замены. Откройте его заново в кодировке Windows-1251; пара не скомпилирована.";
+  return Cp1251ToUtf8(kHead) + Utf8OfSystemPath(std::string(FileNamePart(file.Path, style))) + Cp1251ToUtf8(kMiddle) +
+         std::to_string(line) + Cp1251ToUtf8(kTail);
+}
+
 // The folder above the given one, written out: "/m/src" gives "/m".
 std::string ParentFolder(const std::string& folder, PathStyle style) {
   const std::string_view name = FileNamePart(folder, style);
@@ -71,7 +172,7 @@ std::string ParentFolder(const std::string& folder, PathStyle style) {
 
 }  // namespace
 
-CompileOutcome CompileInFolder(Platform& system, const std::string& script_path) {
+CompileOutcome CompileInFolder(Platform& system, const std::string& script_path, const std::vector<EditorFile>& open) {
   const PathStyle style = system.Style();
   const std::string_view name = FileNamePart(script_path, style);
   std::string folder = script_path.substr(0, script_path.size() - name.size());
@@ -79,14 +180,19 @@ CompileOutcome CompileInFolder(Platform& system, const std::string& script_path)
     folder.pop_back();
   }
   if (folder.empty()) folder = ".";
-  FolderPlatform platform(system, folder, std::string(name));
-  if (RunCompiler(platform) != 0) return {false, MessageToUtf8(platform.Shown())};
+  const std::string base(FileNamePart(DeriveBasePath(name, style), style));
+  for (const EditorFile& file : open) {
+    if (std::optional<std::string> refusal = MisreadRefusal(file, style)) return {false, std::move(*refusal)};
+  }
+  FolderPlatform platform(system, folder, std::string(name), open);
+  if (RunCompiler(platform) != 0) {
+    return {false, NoticeText(MessageToUtf8(platform.Shown()), base) + EditedNote(platform.Edited())};
+  }
   const std::string parent = ParentFolder(folder, style);
   const std::string separator = parent.back() == '/' || parent.back() == '\\' ? ""
                                 : style == PathStyle::Windows                 ? "\\"
                                                                               : "/";
-  return {true, Utf8OfSystemPath(parent + separator + std::string(FileNamePart(DeriveBasePath(name, style), style))) +
-                    ".erm"};
+  return {true, Utf8OfSystemPath(parent + separator + base) + ".erm" + EditedNote(platform.Edited())};
 }
 
 }  // namespace varnel

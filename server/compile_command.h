@@ -1,21 +1,36 @@
 // The command varnel.compile: the real compile of a pair, exactly as
 // Varnel_2B started in the script's folder with the script's name makes it
 // (output into the parent folder, the same atomic replace and refusals),
-// through the system's platform, without a sound.
+// through the system's platform, without a sound. The files the editor holds
+// open are compiled as the editor shows them, unsaved edits included.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "server/edge_text.h"
 
 namespace varnel {
 
+// A file of the pair open in the editor: its path in the system's encoding
+// and the text the editor shows.
+struct EditorFile {
+  std::string Path;
+  std::shared_ptr<const Cp1251Text> Text;
+};
+
 struct CompileOutcome {
   bool Succeeded = false;
-  std::string Text;  // UTF-8: the output's path, or the compiler's message
+  // UTF-8: the output's path, or the compiler's message; then, when the
+  // editor's text of a file differs from the file on disk, a line that says so.
+  std::string Text;
 };
 
 // script_path: the .erm (or .txt) of the pair, in the system's encoding.
-CompileOutcome CompileInFolder(Platform& system, const std::string& script_path);
+// A file in open is read from there instead of from disk.
+CompileOutcome CompileInFolder(Platform& system, const std::string& script_path,
+                               const std::vector<EditorFile>& open = {});
 
 }  // namespace varnel

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "compiler/run/paths.h"
+#include "compiler/stage/compile_error.h"
 #include "server/compile_command.h"
 #include "server/document_texts.h"
 #include "server/json_text.h"
@@ -290,7 +291,12 @@ void LanguageServer::Recheck(const std::string& uri) {
     }
   }
   if (const std::optional<PairDiagnostic> error = PairAnalysis::Check(state->Texts[0]->Bytes, state->Texts[1]->Bytes)) {
-    add(error->File, error->Span, ShownText(error->Text));
+    // The file is known here: the compiler's banner naming its kind goes.
+    std::string_view text = error->Text;
+    for (const std::string_view banner : {kTxtPrefix.view(), kErmPrefix.view()}) {
+      if (text.starts_with(banner)) text.remove_prefix(banner.size());
+    }
+    add(error->File, error->Span, ShownText(text));
   }
   Publish(uris->Declarations, std::move(diagnostics[0]));
   Publish(uris->Script, std::move(diagnostics[1]));
@@ -508,7 +514,14 @@ void LanguageServer::CompilePair(const std::string& uri) {
   const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
   const std::optional<std::string> path = uris ? PathOfFileUri(uris->Script, platform_.Style()) : std::nullopt;
   if (!path) throw RpcError(rpc_error::kInvalidParams, "Not a script pair: " + uri);
-  const CompileOutcome outcome = CompileInFolder(platform_, SystemPathOfUtf8(*path));
+  // What the editor shows is compiled, saved or not.
+  std::vector<EditorFile> open;
+  for (const std::string& file : {uris->Declarations, uris->Script}) {
+    const OpenDocument* document = documents_.Find(file);
+    const std::optional<std::string> file_path = PathOfFileUri(file, platform_.Style());
+    if (document != nullptr && file_path) open.push_back({SystemPathOfUtf8(*file_path), document->Text});
+  }
+  const CompileOutcome outcome = CompileInFolder(platform_, SystemPathOfUtf8(*path), open);
   Send({{"jsonrpc", "2.0"},
         {"method", "window/showMessage"},
         {"params", {{"type", outcome.Succeeded ? 3 : 1}, {"message", outcome.Text}}}});

@@ -131,7 +131,7 @@ TEST(LanguageServer, ReportsTheCompilersErrorOnTheLineTheAuthorSees) {
   const Json diagnostics = session.Diagnostics(kErmUri);
   ASSERT_EQ(1u, diagnostics.size()) << diagnostics;
   const Json& diagnostic = diagnostics[0];
-  EXPECT_EQ("| Ошибка в *.ERM файле |\nПеременной $NOPE$ не существует!", diagnostic["message"]);
+  EXPECT_EQ("Переменной $NOPE$ не существует!", diagnostic["message"]);
   EXPECT_EQ("Varnel", diagnostic["source"]);
   EXPECT_EQ(1, diagnostic["severity"]);
   const Json& range = diagnostic["range"];
@@ -144,6 +144,28 @@ TEST(LanguageServer, ReportsTheCompilersErrorOnTheLineTheAuthorSees) {
   session.Replace(kErmUri, "!!VR$GOLD$:S1;\r\n");
   EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
   EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));
+  // The declarations' banner goes too.
+  session.Open(kTxtUri, "GOLD = \r\n");
+  ASSERT_EQ(1u, session.Diagnostics(kTxtUri).size());
+  EXPECT_EQ("Некорректное значение переменной $GOLD$ !", session.Diagnostics(kTxtUri)[0]["message"]);
+}
+
+TEST(LanguageServer, CompilesThePairAsTheEditorShowsIt) {
+  Session session;
+  session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
+  session.platform.files["/mod/src/quest.erm"] = "!!VR$NOPE$:S1;\r\n";
+  session.Open(kErmUri, "!!VR$GOLD$:S1;\r\n");  // the fix, not saved
+  EXPECT_EQ(Json(nullptr),
+            session.Result("workspace/executeCommand", {{"command", "varnel.compile"}, {"arguments", {kTxtUri}}}));
+  Json shown;
+  for (const Json& message : session.sent) {
+    if (message.value("method", "") == "window/showMessage") shown = message;
+  }
+  ASSERT_FALSE(shown.is_null());
+  EXPECT_EQ(3, shown["params"]["type"]);
+  EXPECT_EQ("/mod/quest.erm\nСкомпилирован текст из редактора, не сохранённый в файл: quest.erm",
+            shown["params"]["message"]);
+  EXPECT_EQ("!!VRv100:S1;\r\n", session.platform.files["/mod/src/../quest.erm"]);
 }
 
 TEST(LanguageServer, ChecksThePairAgainWhenEitherFileChanges) {
@@ -154,7 +176,7 @@ TEST(LanguageServer, ChecksThePairAgainWhenEitherFileChanges) {
   session.Replace(kTxtUri, "GOLDEN = v100\r\n");
   const Json diagnostics = session.Diagnostics(kErmUri);
   ASSERT_EQ(1u, diagnostics.size()) << diagnostics;
-  EXPECT_EQ("| Ошибка в *.ERM файле |\nПеременной $GOLD$ не существует!", diagnostics[0]["message"]);
+  EXPECT_EQ("Переменной $GOLD$ не существует!", diagnostics[0]["message"]);
   // The script opened: its text is the editor's from now on.
   session.Open(kErmUri, "!!VR$GOLDEN$:S1;\r\n");
   EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
@@ -162,7 +184,7 @@ TEST(LanguageServer, ChecksThePairAgainWhenEitherFileChanges) {
   // is withdrawn.
   session.Notify("textDocument/didClose", {{"textDocument", {{"uri", kErmUri}}}});
   ASSERT_EQ(1u, session.Diagnostics(kErmUri).size());
-  EXPECT_EQ("| Ошибка в *.ERM файле |\nПеременной $GOLD$ не существует!", session.Diagnostics(kErmUri)[0]["message"]);
+  EXPECT_EQ("Переменной $GOLD$ не существует!", session.Diagnostics(kErmUri)[0]["message"]);
   session.Notify("textDocument/didClose", {{"textDocument", {{"uri", kTxtUri}}}});
   EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
   EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));

@@ -14,9 +14,9 @@
 #include "fuzz_checks.h"
 #include "platform/platform-memory.h"
 #include "server/document_texts.h"
-#include "server/edge_text.h"
 #include "server/language_server.h"
 #include "server/message_framing.h"
+#include "text/cp1251.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void CheckLiftedTexts(std::string_view body, std::optional<varnel::Json> whole) 
       index = index * 10 + static_cast<std::size_t>(digit - '0');
     }
     fuzz::Require(index < lifted->Texts.size(), "the index is a lifted text's");
-    const Cp1251Text expected = EditorTextToCp1251(original.get_ref<const std::string&>());
+    const Cp1251Text expected = Utf8ToCp1251Text(original.get_ref<const std::string&>());
     const Cp1251Text& text = lifted->Texts[index];
     fuzz::Require(expected.Bytes == text.Bytes && expected.Foreign.size() == text.Foreign.size(),
                   "a lifted text is the parser's string");

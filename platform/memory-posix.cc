@@ -8,15 +8,20 @@
 namespace varnel {
 
 void AdviseLargeBlock(void* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
   // Below a few large pages there is nothing to win.
-  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
   if (size < 2 * kLargePage) return;
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
-  // Only advice: a kernel without transparent large pages refuses, and the
-  // block works the same.
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  // Only whole large pages inside the block: the advice reaches no byte of
+  // a neighbour, and a part of a large page could not be backed by one.
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+  // A kernel without transparent large pages refuses.
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
 void PrefaultBlock(void* data, std::size_t size) {

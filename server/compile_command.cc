@@ -10,6 +10,7 @@
 #include "compiler/stage/compile_error.h"
 #include "server/system_path.h"
 #include "text/cp1251.h"
+#include "text/line_ends.h"
 
 namespace varnel {
 
@@ -103,12 +104,7 @@ std::string MessageToUtf8(const Message& message) {
   for (const Message::Piece& piece : message.pieces()) {
     out += piece.Kind == Message::PieceKind::Text ? Cp1251ToUtf8(piece.Bytes) : Utf8OfSystemPath(piece.Bytes);
   }
-  // The editor shows a message with LF line ends.
-  std::string lines;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] != '\r' || i + 1 >= out.size() || out[i + 1] != '\n') lines += out[i];
-  }
-  return lines;
+  return WithLfLineEnds(out);  // the editor shows a message with LF line ends
 }
 
 // A notice names the file instead of the compiler's file-kind banner, and

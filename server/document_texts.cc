@@ -13,7 +13,8 @@
 #endif
 
 #include "compiler/scan/byte_search.h"
-#include "server/large_buffer.h"
+#include "platform/memory.h"
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace varnel {
@@ -36,19 +37,12 @@ std::size_t StringEnd(std::string_view in, std::size_t begin) {
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The four hex digits of a \u escape at in[i] (the backslash), or -1.
 int Escaped16(std::string_view in, std::size_t i) {
   if (i + 6 > in.size() || in[i] != '\\' || in[i + 1] != 'u') return -1;
   int value = 0;
   for (std::size_t k = i + 2; k < i + 6; ++k) {
-    const int digit = HexDigit(in[k]);
+    const int digit = HexDigitValue(in[k]);
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }

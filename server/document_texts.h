@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/edge_text.h"
+#include "text/cp1251.h"
 
 namespace varnel {
 
@@ -16,7 +16,7 @@ namespace varnel {
 // params.contentChanges[i].text taken out: Rest holds "N" in its place, N
 // its index in Texts. Rest is JSON exactly when the body was, and parses to
 // the same tree but for those strings; each text is the string as a JSON
-// parser decodes it, malformed UTF-8 read as EditorTextToCp1251 reads it.
+// parser decodes it, malformed UTF-8 read as Utf8ToCp1251Text reads it.
 struct LiftedBody {
   std::string Rest;
   std::vector<Cp1251Text> Texts;

@@ -59,7 +59,7 @@ TEST(LiftDocumentTexts, DecodesJsonStringsAsTheParserDoes) {
     std::optional<Json> whole = Parsed(body);
     ASSERT_TRUE(whole) << c.json;
     const Cp1251Text converted =
-        EditorTextToCp1251((*whole)["params"]["textDocument"]["text"].get_ref<const std::string&>());
+        Utf8ToCp1251Text((*whole)["params"]["textDocument"]["text"].get_ref<const std::string&>());
     EXPECT_EQ(converted.Bytes, text.Bytes) << c.json;
     EXPECT_EQ(converted.Foreign.size(), text.Foreign.size()) << c.json;
     Json rest = Json::parse(lifted->Rest);
@@ -78,7 +78,7 @@ void ExpectLiftedAsParsed(const std::string& body, const std::string& label) {
   const std::optional<Json> whole = Parsed(body);
   ASSERT_TRUE(whole) << label;
   const Cp1251Text expected =
-      EditorTextToCp1251((*whole)["params"]["textDocument"]["text"].get_ref<const std::string&>());
+      Utf8ToCp1251Text((*whole)["params"]["textDocument"]["text"].get_ref<const std::string&>());
   EXPECT_EQ(expected.Bytes, lifted->Texts[0].Bytes) << label;
   ASSERT_EQ(expected.Foreign.size(), lifted->Texts[0].Foreign.size()) << label;
   for (std::size_t i = 0; i < expected.Foreign.size(); ++i) {

@@ -1,5 +1,5 @@
 // The documents the editor holds open: their current text in the compiler's
-// Windows-1251 (what the code page lacks marked, as EditorTextToCp1251 does),
+// Windows-1251 (what the code page lacks marked, as Utf8ToCp1251Text does),
 // changed by whole texts or by ranges in the editor's units.
 #pragma once
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "server/edge_text.h"
 #include "server/positions.h"
+#include "text/cp1251.h"
 
 namespace varnel {
 

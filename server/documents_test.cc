@@ -23,7 +23,7 @@ std::string EditorText(const Cp1251Text& text) {
 
 std::vector<TextChange> InCp1251(const std::vector<std::pair<std::optional<Range>, std::string>>& changes) {
   std::vector<TextChange> converted;
-  for (const auto& [where, text] : changes) converted.push_back({where, EditorTextToCp1251(text)});
+  for (const auto& [where, text] : changes) converted.push_back({where, Utf8ToCp1251Text(text)});
   return converted;
 }
 
@@ -68,11 +68,11 @@ TEST(OpenDocuments, AppliesWholeAndRangedChangesInOrder) {
   };
   for (const auto& c : cases) {
     OpenDocuments documents;
-    documents.Open("file:///a.erm", EditorTextToCp1251(c.text), 1);
+    documents.Open("file:///a.erm", Utf8ToCp1251Text(c.text), 1);
     ASSERT_TRUE(documents.Change("file:///a.erm", InCp1251(c.changes), 2, c.encoding)) << c.name;
     const OpenDocument* document = documents.Find("file:///a.erm");
     EXPECT_EQ(c.expected, EditorText(*document->Text)) << c.name;
-    EXPECT_EQ(EditorTextToCp1251(c.expected).Foreign.size(), document->Text->Foreign.size()) << c.name;
+    EXPECT_EQ(Utf8ToCp1251Text(c.expected).Foreign.size(), document->Text->Foreign.size()) << c.name;
     EXPECT_EQ(2, document->Version) << c.name;
   }
 }
@@ -81,7 +81,7 @@ TEST(OpenDocuments, KnowsOnlyOpenDocuments) {
   OpenDocuments documents;
   EXPECT_FALSE(documents.Change("file:///b.erm", InCp1251({{std::nullopt, "x"}}), 1, PositionEncoding::Utf16));
   EXPECT_EQ(nullptr, documents.Find("file:///b.erm"));
-  documents.Open("file:///b.erm", EditorTextToCp1251("x"), 1);
+  documents.Open("file:///b.erm", Utf8ToCp1251Text("x"), 1);
   documents.Close("file:///b.erm");
   EXPECT_EQ(nullptr, documents.Find("file:///b.erm"));
 }

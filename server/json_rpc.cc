@@ -1,6 +1,6 @@
 #include "server/json_rpc.h"
 
-#include "server/edge_text.h"
+#include "text/utf8.h"
 
 namespace varnel {
 

@@ -10,6 +10,8 @@
 #include "server/json_text.h"
 #include "server/system_path.h"
 #include "text/cp1251.h"
+#include "text/line_ends.h"
+#include "text/utf8.h"
 
 #ifndef VARNEL_VERSION
 #define VARNEL_VERSION "0"
@@ -20,15 +22,7 @@ namespace varnel {
 namespace {
 
 // The analysis's texts for the editor: UTF-8 with LF line ends.
-std::string ShownText(std::string_view cp1251) {
-  std::string out;
-  const std::string utf8 = Cp1251ToUtf8(cp1251);
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] != '\r' || i + 1 >= utf8.size() || utf8[i + 1] != '\n') out += utf8[i];
-  }
-  return out;
-}
+std::string ShownText(std::string_view cp1251) { return WithLfLineEnds(Cp1251ToUtf8(cp1251)); }
 
 Json ToJson(Position position) { return {{"line", position.Line}, {"character", position.Character}}; }
 
@@ -468,7 +462,7 @@ Json LanguageServer::Rename(const Json& params) {
   std::int32_t offset = 0;
   PairState* pair = Locate(params, file, &offset);
   if (pair == nullptr) return nullptr;
-  const Cp1251Text name = EditorTextToCp1251(params.at("newName").get<std::string>());
+  const Cp1251Text name = Utf8ToCp1251Text(params.at("newName").get<std::string>());
   if (!name.Foreign.empty()) throw RpcError(rpc_error::kRequestFailed, ForeignMessage(name.Foreign.front().Code));
   auto result = pair->Analysed().Rename(file, offset, name.Bytes);
   if (const std::string* refusal = std::get_if<std::string>(&result)) {

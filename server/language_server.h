@@ -15,10 +15,10 @@
 #include "platform/platform.h"
 #include "server/document_texts.h"
 #include "server/documents.h"
-#include "server/edge_text.h"
 #include "server/file_uri.h"
 #include "server/json_rpc.h"
 #include "server/positions.h"
+#include "text/cp1251.h"
 
 namespace varnel {
 

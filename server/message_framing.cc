@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/large_buffer.h"
+#include "platform/memory.h"
 
 namespace varnel {
 

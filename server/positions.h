@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/edge_text.h"
+#include "text/cp1251.h"
 
 namespace varnel {
 

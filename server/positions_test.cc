@@ -33,7 +33,7 @@ TEST(LineMap, CountsLinesAsTheProtocolDoes) {
 
 TEST(LineMap, CountsCharactersInTheClientsUnits) {
   // "Ж😀x€" from the editor: the emoji is foreign, two UTF-16 units, four bytes.
-  const Cp1251Text text = EditorTextToCp1251("\xD0\x96\xF0\x9F\x98\x80x\xE2\x82\xAC\nq");
+  const Cp1251Text text = Utf8ToCp1251Text("\xD0\x96\xF0\x9F\x98\x80x\xE2\x82\xAC\nq");
   ASSERT_EQ("\xC6?x\x88\nq", text.Bytes);
   const struct {
     PositionEncoding encoding;

@@ -5,9 +5,15 @@
 // the user's files and messages use, whatever compiler builds it.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/utf8.h"
 
 namespace varnel {
 
@@ -30,52 +36,41 @@ inline constexpr char32_t Cp1251ToUnicode(unsigned char byte) {
   return byte < 0x80 ? char32_t{byte} : char32_t{kCp1251High[byte - 0x80]};
 }
 
-// The Windows-1251 byte of a code point, or -1 when the code page lacks it.
-inline constexpr int UnicodeToCp1251(char32_t code) {
-  if (code < 0x80) return static_cast<int>(code);
+// Code points up to U+2122, the highest the code page holds, to their byte;
+// 0 where the code page lacks one (and for U+0000, which is byte 0).
+inline constexpr char32_t kHighestCp1251 = 0x2122;
+inline constexpr auto kCp1251ByteOf = [] {
+  std::array<unsigned char, kHighestCp1251 + 1> table{};
   for (int i = 0; i < 128; ++i) {
-    if (kCp1251High[i] == code && code != 0xFFFD) return 0x80 + i;
+    const char32_t code = kCp1251High[i];
+    if (code <= kHighestCp1251) table[code] = static_cast<unsigned char>(0x80 + i);
   }
-  return -1;
-}
+  for (int i = 0; i < 0x80; ++i) table[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
+  return table;
+}();
 
-// Decodes one UTF-8 sequence at text[i], advancing i; malformed input yields
-// U+FFFD for one byte.
-constexpr char32_t DecodeUtf8(const char8_t* text, std::size_t size, std::size_t& i) {
-  const unsigned lead = text[i];
-  int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-  if (extra == 0) {
-    ++i;
-    return lead;
-  }
-  if (extra < 0 || i + static_cast<std::size_t>(extra) >= size) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t code = lead & (0x3Fu >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned next = text[i + static_cast<std::size_t>(k)];
-    if ((next >> 6) != 2) {
-      ++i;
-      return 0xFFFD;
-    }
-    code = (code << 6) | (next & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra) + 1;
-  return code;
+// The Windows-1251 byte of a code point, or -1 when the code page lacks it
+// (U+FFFD included: 0x98 only stands for it).
+inline constexpr int UnicodeToCp1251(char32_t code) {
+  if (code == 0) return 0;
+  const unsigned char byte = code <= kHighestCp1251 ? kCp1251ByteOf[code] : 0;
+  return byte == 0 ? -1 : byte;
 }
 
 // A Windows-1251 text made at compile time from a UTF-8 literal; a character
-// that the code page lacks is a compile error.
+// that the code page lacks, or malformed UTF-8, is a compile error.
 template <std::size_t N>
 struct Cp1251Literal {
   char bytes[N] = {};
   std::size_t size = 0;
 
   consteval Cp1251Literal(const char8_t (&utf8)[N]) {
+    char chars[N] = {};
+    for (std::size_t k = 0; k < N; ++k) chars[k] = static_cast<char>(utf8[k]);
+    const std::string_view text(chars, N - 1);
     std::size_t i = 0;
-    while (i < N - 1) {
-      const int byte = UnicodeToCp1251(DecodeUtf8(utf8, N - 1, i));
+    while (i < text.size()) {
+      const int byte = UnicodeToCp1251(DecodeUtf8Lenient(text, i));
       if (byte < 0) throw "character outside Windows-1251";
       bytes[size++] = static_cast<char>(byte);
     }
@@ -84,9 +79,35 @@ struct Cp1251Literal {
   constexpr std::string_view view() const { return {bytes, size}; }
 };
 
-// Runtime conversions, for the edges (terminal, message box, tests).
+// A character of a UTF-8 text that Windows-1251 cannot hold: the converted
+// text has kForeignByte in its place.
+struct ForeignChar {
+  std::int32_t Offset = 0;
+  char32_t Code = 0;
+};
+inline constexpr char kForeignByte = '?';
+
+// A text in Windows-1251, one byte a character of the UTF-8 it came from, so
+// a byte offset in it is a character count of the UTF-8; what the code page
+// lacks is listed, by offset.
+struct Cp1251Text {
+  std::string Bytes;
+  std::vector<ForeignChar> Foreign;
+};
+
+// A text that is Windows-1251 already, as a file on disk is: nothing foreign.
+inline Cp1251Text DiskText(std::string bytes) { return {std::move(bytes), {}}; }
+
+// One character added: its byte, or kForeignByte and a note in Foreign.
+void AppendCp1251(Cp1251Text& text, char32_t code);
+
+// The conversions of the edges (terminal, message box, editor, tests). UTF-8
+// to Windows-1251 is one loop with utf8.h's rule for malformed input: each
+// malformed sequence is one U+FFFD, which the code page lacks, so it becomes
+// one kForeignByte ("?") like every other character the code page lacks.
 std::string Cp1251ToUtf8(std::string_view text);
-// Characters the code page lacks become "?".
+Cp1251Text Utf8ToCp1251Text(std::string_view utf8);
+// The bytes of Utf8ToCp1251Text alone.
 std::string Utf8ToCp1251(std::string_view utf8);
 
 }  // namespace varnel

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "text/cp1251.h"
+#include "text/line_ends.h"
 #include "text/utf8.h"
 
 namespace varnel {
@@ -20,21 +21,14 @@ char32_t Shown(char32_t code) {
 }  // namespace
 
 std::string MessageForTerminal(const Message& message) {
-  std::u32string codes;
+  std::string utf8;
   for (const Message::Piece& piece : message.pieces()) {
-    const std::string_view bytes = piece.Bytes;
-    if (piece.Kind == Message::PieceKind::Path) {
-      for (std::size_t i = 0; i < bytes.size();) codes += DecodeUtf8Lenient(bytes, i);
-    } else {
-      for (const char c : bytes) codes += Cp1251ToUnicode(static_cast<unsigned char>(c));
-    }
+    utf8 += piece.Kind == Message::PieceKind::Path ? ReplaceInvalidUtf8(piece.Bytes) : Cp1251ToUtf8(piece.Bytes);
   }
+  const std::string lines = WithLfLineEnds(utf8);
   std::string out;
-  out.reserve(codes.size() * 2 + 1);
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] == '\r' && i + 1 < codes.size() && codes[i + 1] == '\n') continue;
-    AppendUtf8(out, Shown(codes[i]));
-  }
+  out.reserve(lines.size() + 1);
+  for (std::size_t i = 0; i < lines.size();) AppendUtf8(out, Shown(DecodeUtf8Lenient(lines, i)));
   out += '\n';
   return out;
 }

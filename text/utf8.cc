@@ -2,6 +2,12 @@
 
 namespace varnel {
 
+namespace {
+
+constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -20,41 +26,35 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-char32_t DecodeUtf8Lenient(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned lead = byte(i);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
+std::string ReplaceInvalidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Plain ASCII runs are copied as they are.
+    std::size_t run = i;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    out.append(bytes.substr(i, run - i));
+    i = run;
+    // A valid sequence encodes back to its own bytes.
+    if (i < bytes.size()) AppendUtf8(out, DecodeUtf8Lenient(bytes, i));
   }
-  int length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-  } else {
-    ++i;
-    return kReplacementCharacter;
-  }
-  char32_t code = lead & (0x7Fu >> length);
-  std::size_t k = i + 1;
-  for (int n = 1; n < length; ++n, ++k) {
-    const unsigned next = k < text.size() ? byte(k) : 0;
-    if (next < (n == 1 ? low : 0x80u) || next > (n == 1 ? high : 0xBFu)) {
-      i = k;
-      return kReplacementCharacter;
+  return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
     }
-    code = (code << 6) | (next & 0x3F);
+    const std::size_t start = i;
+    if (DecodeUtf8Lenient(bytes, i) == kReplacementCharacter && bytes.substr(start, i - start) != kEncodedReplacement) {
+      return false;
+    }
   }
-  i = k;
-  return code;
+  return true;
 }
 
 }  // namespace varnel

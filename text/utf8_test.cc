@@ -1,4 +1,4 @@
-#include "server/edge_text.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +28,6 @@ TEST(ReplaceInvalidUtf8, ReplacesEachMalformedSequence) {
     EXPECT_EQ(c.out, ReplaceInvalidUtf8(c.in)) << c.in;
     EXPECT_EQ(c.in == c.out, IsValidUtf8(c.in)) << c.in;
   }
-}
-
-TEST(EditorTextToCp1251, OneByteACharacterForeignOnesMarked) {
-  // "Жё€ї" fit; "😀" and "ő" do not.
-  const Cp1251Text text = EditorTextToCp1251("\xD0\x96\xD1\x91\xE2\x82\xAC \xF0\x9F\x98\x80\xD1\x97\xC5\x91\r\n");
-  EXPECT_EQ("\xC6\xB8\x88 ?\xBF?\r\n", text.Bytes);
-  ASSERT_EQ(2u, text.Foreign.size());
-  EXPECT_EQ(4, text.Foreign[0].Offset);
-  EXPECT_EQ(U'\U0001F600', text.Foreign[0].Code);
-  EXPECT_EQ(6, text.Foreign[1].Offset);
-  EXPECT_EQ(U'\u0151', text.Foreign[1].Code);
-  // U+FFFD has no byte either (0x98 is unassigned in the code page).
-  const Cp1251Text replacement = EditorTextToCp1251("\xEF\xBF\xBD");
-  EXPECT_EQ("?", replacement.Bytes);
-  ASSERT_EQ(1u, replacement.Foreign.size());
 }
 
 }  // namespace

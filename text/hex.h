@@ -1,0 +1,15 @@
+// Hexadecimal digits, as the protocol's escapes write them (JSON's \u, a
+// URI's %).
+#pragma once
+
+namespace varnel {
+
+// The value of a hex digit of either case, or -1.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace varnel

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "server/edge_text.h"
+#include "text/cp1251.h"
 
 namespace varnel {
 

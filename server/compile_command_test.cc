@@ -50,7 +50,7 @@ TEST(CompileInFolder, SpellsWindowsPathsTheWindowsWay) {
 }
 
 std::shared_ptr<const Cp1251Text> Shown(std::string_view utf8) {
-  return std::make_shared<Cp1251Text>(EditorTextToCp1251(utf8));
+  return std::make_shared<Cp1251Text>(Utf8ToCp1251Text(utf8));
 }
 
 TEST(CompileInFolder, CompilesWhatTheEditorShowsAndSaysWhenItIsUnsaved) {

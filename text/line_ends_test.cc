@@ -10,10 +10,10 @@ TEST(WithLfLineEnds, DropsOnlyTheCrOfCrLf) {
     std::string_view in, out;
   } cases[] = {
       {"a\r\nb\r\n", "a\nb\n"},
-      {"a\rb", "a\rb"},          // a lone CR is no line end here
-      {"a\r\r\nb", "a\r\nb"},    // only the CR next to the LF goes
-      {"\n\r", "\n\r"},          // LF then CR is no CR LF
-      {"end\r", "end\r"},        // a CR at the very end
+      {"a\rb", "a\rb"},                        // a lone CR is no line end here
+      {"a\r\r\nb", "a\r\nb"},                  // only the CR next to the LF goes
+      {"\n\r", "\n\r"},                        // LF then CR is no CR LF
+      {"end\r", "end\r"},                      // a CR at the very end
       {"\xD0\x96\r\n\xC6", "\xD0\x96\n\xC6"},  // UTF-8 or Windows-1251 around it
       {"", ""},
   };

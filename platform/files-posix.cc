@@ -245,6 +245,7 @@ class PosixReplacement final : public ReplacementFile {
   // run takes it for a leftover meanwhile.
   ~PosixReplacement() override {
     writer_.reset();
+    if (committed_) SettleOnInterrupt(false);
     if (fd_.get() < 0) return;
     const InterruptsHeld held;
     unlink(temp_.c_str());
@@ -276,6 +277,10 @@ class PosixReplacement final : public ReplacementFile {
       const InterruptsHeld held;
       if (rename(temp_.c_str(), path_.c_str()) == 0) {
         RemoveOnInterrupt(nullptr);  // the name is the output's now
+        // Nothing is left to undo: until this object goes, an interrupt
+        // ends the run as the success it is.
+        SettleOnInterrupt(true);
+        committed_ = true;
       } else {
         status_ = WriteStatus::WriteFailed;
       }
@@ -328,6 +333,7 @@ class PosixReplacement final : public ReplacementFile {
   std::string temp_;  // read by the interrupt handler while registered
   FileDescriptor fd_;
   WriteStatus status_ = WriteStatus::Ok;
+  bool committed_ = false;
   std::size_t written_ = 0;  // by the writer thread once there is one
   [[maybe_unused]] std::size_t started_ = 0;
   std::unique_ptr<BackgroundWriter> writer_;

@@ -15,11 +15,15 @@ constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 // alone.
 std::atomic<const char*> path_to_remove{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free, "read in a signal handler");
+std::atomic<bool> settled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 extern "C" void OnInterrupt(int number) {
-  // Only async-signal-safe calls: unlink and raise. SA_RESETHAND has put the
-  // default action back, so the raised signal ends the process (status
-  // 128 + signal) as soon as this handler returns.
+  // Only async-signal-safe calls: _exit, unlink and raise. SA_RESETHAND has
+  // put the default action back, so the raised signal ends the process
+  // (status 128 + signal) as soon as this handler returns. A sound's child
+  // process dies with this one.
+  if (settled.load()) _exit(0);
   if (const char* path = path_to_remove.load()) unlink(path);
   raise(number);
 }
@@ -51,6 +55,8 @@ void PrepareSignals() {
 }
 
 void RemoveOnInterrupt(const char* path) { path_to_remove.store(path); }
+
+void SettleOnInterrupt(bool value) { settled.store(value); }
 
 InterruptsHeld::InterruptsHeld() {
   const sigset_t set = InterruptSet();

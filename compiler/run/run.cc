@@ -134,9 +134,13 @@ void CompileFiles(RunState& state, Platform& platform) {
 
 int RunCompiler(Platform& platform) {
   Message failure;
+  // The committed output, kept until the sound has played: while it lives,
+  // the platform ends an interrupted run as the success it is.
+  std::unique_ptr<ReplacementFile> committed;
   try {
     RunState state;
     CompileFiles(state, platform);
+    committed = std::move(state.Replacement);
   } catch (CompileError& error) {
     failure = std::move(error.message);
   } catch (const std::bad_alloc&) {

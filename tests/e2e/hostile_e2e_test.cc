@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "sound_samples.h"
 
 namespace varnel::e2e {
 namespace {
@@ -745,6 +746,48 @@ TEST(Interrupted, BySignalWhileWriting) {
       EXPECT_EQ(kOld, mod.Read("quest.erm"));
     }
     EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), mod.List("."));
+  }
+}
+
+// A 16-bit mono WAV of 8 kHz, seconds long, of silence.
+std::string SilentWav(std::uint32_t seconds) {
+  const auto le = [](std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const std::uint32_t data_size = seconds * 16000;
+  return "RIFF" + le(36 + data_size, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) +
+         le(2, 2) + le(16, 2) + "data" + le(data_size, 4) + std::string(data_size, '\0');
+}
+
+// Once the output is in place the run has succeeded: an interrupt during the
+// sound stops the sound and the run ends with status 0, the new output kept.
+TEST(Interrupted, BySignalDuringTheSuccessSound) {
+  if (UnderWine()) GTEST_SKIP() << "signals are a Linux matter";
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    Mod mod("X = v1", "!!VR$X$:S1;");
+    // A minute of sound into a FIFO that is never read: once the pipe is
+    // full the device stalls, and the sound would hold the run a minute.
+    mod.Write("src/success.wav", SilentWav(60));
+    const std::filesystem::path device = mod.root() / "device";
+    ASSERT_EQ(0, mkfifo(device.c_str(), 0600));
+    const int reader = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const AlsaConfig alsa("file.conf", device.string());
+    Child run({.cwd = mod.src()});
+    pollfd sound{reader, POLLIN, 0};
+    ASSERT_EQ(1, poll(&sound, 1, 60000)) << "the sound did not start";
+    EXPECT_EQ("!!VRv1:S1;", mod.Read("quest.erm")) << "the output is in place before the sound";
+    run.Signal(number);
+    // Far less than the sound's minute: the signal stopped it.
+    const Outcome outcome = run.Wait(std::chrono::seconds(30));
+    close(reader);
+    EXPECT_EQ("", outcome.message);
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("!!VRv1:S1;", mod.Read("quest.erm"));
+    EXPECT_EQ((std::vector<std::string>{"device", "quest.erm", "src"}), mod.List("."));
   }
 }
 

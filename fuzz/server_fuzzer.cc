@@ -24,9 +24,11 @@ std::string Frame(std::string_view body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
 }
 
+// What the server makes of a body: lone surrogates and bytes that are not
+// UTF-8 replaced, never refused for them.
 std::optional<varnel::Json> Parsed(std::string_view body) {
   try {
-    return varnel::Json::parse(varnel::ReplaceInvalidUtf8(body));
+    return varnel::ParseClientJson(std::string(body));
   } catch (const varnel::Json::exception&) {
     return std::nullopt;
   }
@@ -103,12 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryPlatform platform;
   platform.files["/m/src/quest.txt"] = "(HERO) = 'Sir'\r\nGOLD = v100\r\nSTAGE = v101\r\n";
   std::map<std::string, int> answers;  // by the id's JSON text
+  std::size_t parse_errors = 0;
   LanguageServer server(
       platform,
       [&](std::string_view body) {
         const Json back = Json::parse(body);
         fuzz::Require(back.value("jsonrpc", "") == "2.0", "every message is JSON-RPC 2.0");
         if (back.contains("id") && !back.contains("method")) ++answers[back["id"].dump()];
+        if (back.contains("error") && back["error"].value("code", 0) == rpc_error::kParseError) ++parse_errors;
       },
       [](const std::string&) {});
 
@@ -133,7 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++requests;
     }
     CheckLiftedTexts(*message, parsed);
+    const std::size_t parse_errors_before = parse_errors;
     server.Handle(*message);
+    // A lone surrogate or a byte that is no UTF-8 costs a character, never
+    // the message.
+    fuzz::Require(!parsed || parse_errors == parse_errors_before, "a message that is JSON is never refused as none");
     if (server.Exited()) break;
   }
   fuzz::Require(splitter.Pending() <= size + 512, "the splitter holds no more than it was given");

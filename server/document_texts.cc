@@ -111,12 +111,13 @@ bool DecodeSpecial(std::string_view in, std::size_t& i, char32_t& code) {
     case 't': code = '\t'; break;
     case 'u': {
       const int unit = Escaped16(in, i);
-      if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
-      if (unit >= 0xD800 && unit <= 0xDBFF) {
-        const int low = Escaped16(in, i + 6);
-        if (low < 0xDC00 || low > 0xDFFF) return false;
+      if (unit < 0) return false;
+      const int low = unit >= 0xD800 && unit <= 0xDBFF ? Escaped16(in, i + 6) : -1;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
         code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
         i += 6;
+      } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        code = 0xFFFD;  // a lone surrogate, as the editor shows it
       } else {
         code = static_cast<char32_t>(unit);
       }

@@ -7,11 +7,11 @@
 namespace varnel {
 namespace {
 
-// What the JSON library makes of the same body, the way the server read it
-// before the texts were lifted: nothing when it refuses the body.
+// What the JSON library makes of the same body, the way the server reads
+// the rest of a message: nothing when it refuses the body.
 std::optional<Json> Parsed(std::string_view body) {
   try {
-    return Json::parse(ReplaceInvalidUtf8(body));
+    return ParseClientJson(std::string(body));
   } catch (const Json::exception&) {
     return std::nullopt;
   }
@@ -44,6 +44,13 @@ TEST(LiftDocumentTexts, DecodesJsonStringsAsTheParserDoes) {
        {{1, 0xFFFD}, {3, 0xFFFD}, {5, 0xFFFD}, {6, 0xFFFD}}},
       {"\xE2\x82", "?", {{0, 0xFFFD}}},  // cut short by the closing quote
       {"\x7F", "\x7F", {}},
+      // A lone surrogate is U+FFFD, as the editor shows it; its neighbours stay.
+      {R"(\ud83d)", "?", {{0, 0xFFFD}}},
+      {R"(\ud83dx)", "?x", {{0, 0xFFFD}}},
+      {R"(\ud83d\u0041)", "?A", {{0, 0xFFFD}}},
+      {R"(\ud83d\ud83d\ude00)", "??", {{0, 0xFFFD}, {1, 0x1F600}}},
+      {R"(\ude00\ud83d)", "??", {{0, 0xFFFD}, {1, 0xFFFD}}},
+      {R"(\\ud800)", "\\ud800", {}},  // an escaped backslash, no escape
   };
   for (const auto& c : cases) {
     const std::string body = DidOpen(c.json);
@@ -153,9 +160,7 @@ TEST(DocumentTextLifter, ReadsABodyArrivingInPartsAsAWholeOne) {
 
 TEST(LiftDocumentTexts, RefusesWhatTheParserRefuses) {
   const std::string_view cases[] = {
-      R"(\ud83d)", R"(\ud83dx)", R"(\ud83d\u0041)", R"(\ud83d\ud83d)", R"(\ude00)", R"(\x)",
-      R"(\u12)",   R"(\u12g4)",  R"(\U0416)",       "a\x01",           "a\tb",      "a\nb",
-      R"(\)",
+      R"(\x)", R"(\u12)", R"(\u12g4)", R"(\ud83d\u12)", R"(\U0416)", "a\x01", "a\tb", "a\nb", R"(\)",
   };
   for (const std::string_view json : cases) {
     const std::string body = DidOpen(json);

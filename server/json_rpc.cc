@@ -16,6 +16,64 @@ Json ErrorResponse(const Json& id, int code, const std::string& message) {
 
 namespace {
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The unit of the escape \uXXXX at json[i], or -1 when there is none there.
+int EscapedUnit(std::string_view json, std::size_t i) {
+  if (i + 6 > json.size() || json[i] != '\\' || json[i + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    const int digit = HexValue(json[k]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool IsHigh(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLow(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+bool ReplaceLoneSurrogateEscapes(std::string& json) {
+  bool replaced = false;
+  // A backslash only stands inside a string in JSON, and each one opens an
+  // escape of its own: walking from escape to escape keeps "\\ud800" (an
+  // escaped backslash before "ud800") apart from a real one.
+  for (std::size_t i = json.find('\\'); i != std::string::npos; i = json.find('\\', i)) {
+    const int unit = EscapedUnit(json, i);
+    if (unit < 0) {
+      i += 2;
+      continue;
+    }
+    if (IsHigh(unit) && IsLow(EscapedUnit(json, i + 6))) {
+      i += 12;
+      continue;
+    }
+    if (IsHigh(unit) || IsLow(unit)) {
+      json.replace(i + 2, 4, "fffd");
+      replaced = true;
+    }
+    i += 6;
+  }
+  return replaced;
+}
+
+Json ParseClientJson(std::string body) {
+  // A client's bytes that are not UTF-8 are replaced, so one bad byte in a
+  // document costs a character, not the message.
+  if (!IsValidUtf8(body)) body = ReplaceInvalidUtf8(body);
+  ReplaceLoneSurrogateEscapes(body);
+  return Json::parse(body);
+}
+
+namespace {
+
 std::string ErrorText(const Json& id, int code, const std::string& message) {
   return SerializeJson(ErrorResponse(id, code, message));
 }
@@ -31,11 +89,7 @@ std::string ResultText(const Json& id, RpcResult result) {
 std::optional<std::string> JsonRpcDispatcher::Handle(std::string body) {
   Json message;
   try {
-    // A client's bytes that are not UTF-8 are replaced, so one bad byte in a
-    // document costs a character, not the message.
-    if (!IsValidUtf8(body)) body = ReplaceInvalidUtf8(body);
-    message = Json::parse(body);
-    std::string().swap(body);
+    message = ParseClientJson(std::move(body));
   } catch (const Json::exception& error) {
     Log(std::string("parse error: ") + error.what());
     return ErrorText(nullptr, rpc_error::kParseError, "Parse error");

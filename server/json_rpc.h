@@ -36,6 +36,16 @@ struct RpcError : std::runtime_error {
 // never an exception.
 std::string SerializeJson(const Json& value);
 
+// Editors send a lone UTF-16 surrogate escaped (\ud800 without its other
+// half) where the JSON parser refuses it: each becomes \ufffd, as an editor
+// shows it, so the message is read, not refused. False when there was none.
+bool ReplaceLoneSurrogateEscapes(std::string& json);
+
+// The JSON text of a client's message as a tree: invalid UTF-8 and lone
+// surrogates replaced, never refused for them. Throws Json::exception for
+// what is no JSON.
+Json ParseClientJson(std::string body);
+
 // A result already written as JSON text (server/json_text.h).
 struct JsonText {
   std::string Text;

@@ -78,6 +78,29 @@ TEST(JsonRpcDispatcher, ReplacesInvalidUtf8InsteadOfRefusing) {
             Dispatcher().Handle("{\"id\":1,\"method\":\"echo\",\"params\":\"a\xFF\"}"));
 }
 
+// An editor's lone surrogate costs one character, never the message: each
+// becomes U+FFFD; pairs, escaped backslashes and other strings stay.
+TEST(JsonRpcDispatcher, ReadsLoneSurrogatesAsReplacementCharacters) {
+  const struct {
+    std::string_view params, result;
+  } cases[] = {
+      {R"("\ud800")", "\"\xEF\xBF\xBD\""},
+      {R"("a\udfffb")",
+       "\"a\xEF\xBF\xBD"
+       "b\""},
+      {R"("\uD83D\uDE00")", "\"\xF0\x9F\x98\x80\""},
+      {R"("\ud83d\ud83d\ude00")", "\"\xEF\xBF\xBD\xF0\x9F\x98\x80\""},
+      {R"("\ude00\ud83d")", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {R"(["\\ud800","\\\ud800"])", R"(["\\ud800","\\\ufffd"])"},
+      {R"({"\ud800":1})", "{\"\xEF\xBF\xBD\":1}"},
+  };
+  for (const auto& c : cases) {
+    const std::string body = R"({"id":1,"method":"echo","params":)" + std::string(c.params) + "}";
+    const Json response = Json::parse(Dispatcher().Handle(body));
+    EXPECT_EQ(Json::parse(c.result), response["result"]) << c.params;
+  }
+}
+
 TEST(JsonRpcDispatcher, TheGateMayRefuseARequest) {
   Dispatcher d;
   d.rpc.SetGate([](const std::string& method, bool is_request) {

@@ -202,6 +202,30 @@ TEST(LanguageServer, FlagsCharactersWindows1251CannotHold) {
   EXPECT_EQ(RangeOf(0, 10, 11), diagnostics[1]["range"]);
 }
 
+// A lone surrogate in a change is the editor's one character, U+FFFD: the
+// change applies, and later changes land where the editor made them.
+TEST(LanguageServer, KeepsInStepThroughALoneSurrogate) {
+  Session session;
+  session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
+  session.Open(kErmUri, "!!VR$GOLD$:S1;\r\n");
+  const auto change = [&](int version, int start, int end, std::string_view text) {
+    session.server.Handle(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+                          std::string(kErmUri) + R"(","version":)" + std::to_string(version) +
+                          R"(},"contentChanges":[{"range":{"start":{"line":0,"character":)" + std::to_string(start) +
+                          R"(},"end":{"line":0,"character":)" + std::to_string(end) + R"(}},"text":")" +
+                          std::string(text) + R"("}]}})");
+  };
+  change(2, 0, 0, R"(\ud800)");
+  change(3, 6, 10, "NOPE");  // GOLD, one place on
+  const Json diagnostics = session.Diagnostics(kErmUri);
+  ASSERT_EQ(2u, diagnostics.size()) << diagnostics;
+  EXPECT_EQ(RangeOf(0, 0, 1), diagnostics[0]["range"]);
+  EXPECT_EQ("Символа «\xEF\xBF\xBD» (U+FFFD) нет в кодировке Windows-1251: игра не сможет его показать",
+            diagnostics[0]["message"]);
+  EXPECT_EQ("Переменной $NOPE$ не существует!", diagnostics[1]["message"]);
+  for (const Json& message : session.sent) EXPECT_FALSE(message.contains("error")) << message;
+}
+
 }  // namespace
 }  // namespace varnel
 

@@ -138,10 +138,11 @@ std::optional<std::string> JsonRpcDispatcher::Dispatch(Json& message) {
     }
     return ErrorText(id, error.Code, error.what());
   } catch (const Json::exception& error) {
-    // A field of the wrong type or missing.
+    // A field of the wrong type or missing. The library's own words go to
+    // the log; the client gets ours, which stay when the library changes.
     Log(method + ": " + error.what());
     if (!has_id) return std::nullopt;
-    return ErrorText(id, rpc_error::kInvalidParams, std::string("Invalid params: ") + error.what());
+    return ErrorText(id, rpc_error::kInvalidParams, "Invalid params for " + method);
   } catch (const std::exception& error) {
     Log(method + ": " + error.what());
     if (!has_id) return std::nullopt;

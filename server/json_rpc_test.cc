@@ -41,7 +41,9 @@ TEST(JsonRpcDispatcher, AnswersEveryRequest) {
       {R"({"jsonrpc":"2.0","id":4,"method":"crash"})",
        R"({"error":{"code":-32603,"message":"Internal error: boom"},"id":4,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"2.0","id":5,"method":"field","params":{"n":"x"}})",
-       R"({"error":{"code":-32602,"message":"Invalid params: [json.exception.type_error.302] type must be number, but is string"},"id":5,"jsonrpc":"2.0"})"},
+       R"({"error":{"code":-32602,"message":"Invalid params for field"},"id":5,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":8,"method":"field","params":{}})",
+       R"({"error":{"code":-32602,"message":"Invalid params for field"},"id":8,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"2.0","id":6,"method":"field","params":{"n":6}})", R"({"id":6,"jsonrpc":"2.0","result":7})"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.response, Dispatcher().Handle(c.body)) << c.body;

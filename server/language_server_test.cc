@@ -137,8 +137,9 @@ TEST(LanguageServer, ReportsTheCompilersErrorOnTheLineTheAuthorSees) {
   const Json& range = diagnostic["range"];
   EXPECT_EQ(2, range["start"]["line"]);
   EXPECT_EQ(2, range["end"]["line"]);
-  EXPECT_TRUE(range["start"]["character"] >= 4 && range["start"]["character"] <= 5) << range;
-  EXPECT_TRUE(range["end"]["character"] >= 9 && range["end"]["character"] <= 10) << range;
+  // The whole reference, as the compiler spans it: "$NOPE$".
+  EXPECT_EQ(4, range["start"]["character"]) << range;
+  EXPECT_EQ(10, range["end"]["character"]) << range;
   EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));
 
   session.Replace(kErmUri, "!!VR$GOLD$:S1;\r\n");

@@ -69,7 +69,7 @@ TEST(SymbolTable, KeepsEveryEntryAcrossGrowth) {
   for (int i = 0; i < 50000; ++i) names.Add(Numbered("VAR", i));
   for (int i = 0; i < 50000; i += 777) EXPECT_EQ(Numbered("VAR", i), names.Find(Numbered("var", i)));
   EXPECT_EQ("", names.Find(""));
-  EXPECT_NE("", names.Find("var1"));
+  EXPECT_EQ("VAR1", names.Find("var1"));
   EXPECT_EQ("VAR0", names.table.View(names.table.At(1).Name));  // declaration order kept
   EXPECT_EQ("VAR49999", names.table.View(names.table.At(50000).Name));
 }

@@ -29,22 +29,35 @@ TEST(LocalDeclarations, DeclareClearAndLeaveNoTrace) {
                                     });
 }
 
+// Each message in a short script and, where the case allows text behind
+// it, with 32 bytes or more behind the "~", where the usual shape is read by
+// two blocks.
 TEST(LocalDeclarations, EveryMessageNamesTheLineOfTheTilde) {
   const std::string kBad = W(u8"Некорректный символ ");
-  ExpectMessages(kDeclarations,
-                 {
-                     {"a\n~", kErm + W(u8"Неожиданный конец объявления переменной!") + LineTail(2)},
-                     {"~X\n= v1", kErm + kBad + W(u8"\"Конец строки\" прервал описание переменной!") + LineTail(1)},
-                     {"~X$ = v1", kErm + kBad + W(u8"\"$\" прервал описание переменной!") + LineTail(1)},
-                     {"~g = v2", kErm + W(u8"Переменная $G$ уже была объявлена ранее!") + LineTail(1)},
-                     {"~X = v1\n~x = v2", kErm + W(u8"Переменная $X$ уже была объявлена ранее!") + LineTail(2)},
-                     {"~X =", kErm + W(u8"Неожиданный конец объявления переменной $X$ !") + LineTail(1)},
-                     {"\n~X = bad\nnext", kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(2)},
-                     {"~X = v1~~\n$X$", kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(1)},
-                     {"~X = v1\n~~\n$X$\n", kErm + W(u8"Переменной $X$ не существует!") + LineTail(3)},
-                     {"~X = v1\n~~\n~X = v2\n$Y$", kErm + W(u8"Переменной $Y$ не существует!") + LineTail(4)},
-                     {"~ = v1\n$$", kErm + W(u8"Пустые переменные запрещены!") + LineTail(2)},
-                 });
+  const std::string tail = "\n" + std::string(40, '.');
+  const struct {
+    std::string script, message;
+    bool also_long = true;
+  } cases[] = {
+      {"a\n~", kErm + W(u8"Неожиданный конец объявления переменной!") + LineTail(2), false},
+      {"~X\n= v1", kErm + kBad + W(u8"\"Конец строки\" прервал описание переменной!") + LineTail(1)},
+      {"~X$ = v1", kErm + kBad + W(u8"\"$\" прервал описание переменной!") + LineTail(1)},
+      {"~X@ = v1", kErm + kBad + W(u8"\"@\" прервал описание переменной!") + LineTail(1)},
+      {"~g = v2", kErm + W(u8"Переменная $G$ уже была объявлена ранее!") + LineTail(1)},
+      {"~X = v1\n~x = v2", kErm + W(u8"Переменная $X$ уже была объявлена ранее!") + LineTail(2)},
+      {"~X =", kErm + W(u8"Неожиданный конец объявления переменной $X$ !") + LineTail(1), false},
+      {"\n~X = bad\nnext", kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(2)},
+      {"~X = v1~~\n$X$", kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(1)},
+      {"~X = v1\n~~\n$X$\n", kErm + W(u8"Переменной $X$ не существует!") + LineTail(3)},
+      {"~X = v1\n~~\n~X = v2\n$Y$", kErm + W(u8"Переменной $Y$ не существует!") + LineTail(4)},
+      {"~ = v1\n$$", kErm + W(u8"Пустые переменные запрещены!") + LineTail(2)},
+  };
+  std::vector<ScriptCase> scripts;
+  for (const auto& c : cases) {
+    scripts.push_back({c.script, c.message});
+    if (c.also_long) scripts.push_back({c.script + tail, c.message});
+  }
+  ExpectMessages(kDeclarations, scripts);
 }
 
 // With 32 bytes or more behind the "~", a declaration of the usual shape is
@@ -66,19 +79,6 @@ TEST(LocalDeclarations, TheUsualShapeInLongTextAsInShort) {
                                         {"~" + name + "   = v1\n$" + name + "$" + tail, "v1" + tail},
                                         {"~" + name + name + " = v1\n$" + name + name + "$" + tail, "v1" + tail},
                                     });
-  const std::string kBad = W(u8"Некорректный символ ");
-  ExpectMessages(
-      kDeclarations,
-      {
-          {"~X\n= v1" + tail, kErm + kBad + W(u8"\"Конец строки\" прервал описание переменной!") + LineTail(1)},
-          {"~X$ = v1" + tail, kErm + kBad + W(u8"\"$\" прервал описание переменной!") + LineTail(1)},
-          {"~X@ = v1" + tail, kErm + kBad + W(u8"\"@\" прервал описание переменной!") + LineTail(1)},
-          {"~g = v2\n" + tail, kErm + W(u8"Переменная $G$ уже была объявлена ранее!") + LineTail(1)},
-          {"~X = v1\n~x = v2\n" + tail, kErm + W(u8"Переменная $X$ уже была объявлена ранее!") + LineTail(2)},
-          {"\n~X = bad\n" + tail, kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(2)},
-          {"~X = v1~~\n$X$" + tail, kErm + W(u8"Некорректное значение переменной $X$ !") + LineTail(1)},
-          {"~X = v1\n~~\n~X = v2\n$Y$" + tail, kErm + W(u8"Переменной $Y$ не существует!") + LineTail(4)},
-      });
 }
 
 // An error spans the declaration from its "~", or the name declared twice.

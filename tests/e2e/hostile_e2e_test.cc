@@ -462,22 +462,6 @@ TEST(Hostile, WriteProtectionOfAUser) {
   }
 }
 
-TEST(Hostile, ReadOnlyFileSystem) {
-  SKIP_UNLESS_MOUNTS_ALLOWED();
-  Sandbox box;
-  const Tmpfs disk(box.root() / "mod", "size=1m");
-  box.Write("mod/quest.erm", kOld);
-  std::filesystem::create_directory(box.root() / "mod/src");
-  box.Write("mod/src/quest.txt", "X = v1");
-  box.Write("mod/src/quest.erm", "$X$");
-  disk.MakeReadOnly();
-  const Outcome outcome = RunChild({box.root() / "mod/src"});
-  EXPECT_EQ("Не могу создать выходной ЕРМ файл скрипта!\n", outcome.message);
-  EXPECT_EQ(1, outcome.status);
-  EXPECT_EQ(kOld, box.Read("mod/quest.erm"));
-  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), box.List("mod"));
-}
-
 // The immutable attribute holds for root as well.
 class Immutable {
  public:
@@ -526,20 +510,35 @@ TEST(Hostile, ImmutableOutputAndFolder) {
   }
 }
 
-TEST(Hostile, DiskFullDuringTheWrite) {
+// A file system that refuses the output, at its creation or in the middle of
+// the write: the old output stays, and nothing is left beside it.
+TEST(Hostile, FileSystemThatRefusesTheOutput) {
   SKIP_UNLESS_MOUNTS_ALLOWED();
-  Sandbox box;
-  const Tmpfs disk(box.root() / "mod", "size=64k");
-  box.Write("mod/quest.erm", kOld);
-  std::filesystem::create_directory(box.root() / "mod/src");
-  // A 1 MiB translation does not fit in 64 KiB.
-  box.Write("mod/src/quest.txt", "(C) = '" + std::string(1024, 'c') + "'");
-  box.Write("mod/src/quest.erm", Repeat("(C)", 1024));
-  const Outcome outcome = RunChild({box.root() / "mod/src"});
-  EXPECT_EQ("Не удалось записать выходной ЕРМ файл скрипта (../quest.erm).\n", outcome.message);
-  EXPECT_EQ(1, outcome.status);
-  EXPECT_EQ(kOld, box.Read("mod/quest.erm"));
-  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), box.List("mod"));
+  const struct {
+    std::string label, size, declarations, script;
+    bool read_only;
+    std::string message;
+  } cases[] = {
+      {"read-only", "1m", "X = v1", "$X$", true, "Не могу создать выходной ЕРМ файл скрипта!\n"},
+      // A 1 MiB translation does not fit in 64 KiB.
+      {"full during the write", "64k", "(C) = '" + std::string(1024, 'c') + "'", Repeat("(C)", 1024), false,
+       "Не удалось записать выходной ЕРМ файл скрипта (../quest.erm).\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Sandbox box;
+    const Tmpfs disk(box.root() / "mod", "size=" + c.size);
+    box.Write("mod/quest.erm", kOld);
+    std::filesystem::create_directory(box.root() / "mod/src");
+    box.Write("mod/src/quest.txt", c.declarations);
+    box.Write("mod/src/quest.erm", c.script);
+    if (c.read_only) disk.MakeReadOnly();
+    const Outcome outcome = RunChild({box.root() / "mod/src"});
+    EXPECT_EQ(c.message, outcome.message);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(kOld, box.Read("mod/quest.erm"));
+    EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), box.List("mod"));
+  }
 }
 
 TEST(Hostile, MemoryLimits) {

@@ -218,6 +218,28 @@ class Form1Test : public QObject {
     QDir::setCurrent(started_in);
   }
 
+  // A chosen path wider than the box shows its end, the file's name.
+  void longChosenPathShowsItsEnd() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(U("Моя игра/Mods/Dragon with a long name/Data/s/src"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString chosen = folder + U("/quest.erm");
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    WhenDialogOpens([&](QFileDialog& dialog) {
+      dialog.selectFile(chosen);
+      static_cast<QDialog&>(dialog).accept();
+    });
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QLineEdit& edit = *form_->Edit1;
+    QCOMPARE(edit.text(), '"' + chosen + '"');
+    edit.grab();  // lays the text out as it is shown
+    const int middle = edit.height() / 2;
+    QVERIFY(edit.cursorPositionAt(QPoint(3, middle)) > 0);  // the start is out of view
+    QVERIFY(edit.cursorPositionAt(QPoint(edit.width() - 4, middle)) >= edit.text().size() - 1);
+  }
+
   // Confirming while the name box's completion list is open used to leave the
   // list open after the dialog had gone; it then took the next click, which
   // X11 does not pass on, so the first Compile was lost.

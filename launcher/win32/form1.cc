@@ -254,6 +254,11 @@ void TForm1::Button1Click() {
   chosen_ = name.data();
   // Quoted when it holds a blank, so Compile hands it on whole.
   SetWindowTextW(Edit1, Widen(EditTextForChosenPath(Narrow(chosen_, CP_UTF8)), CP_UTF8).c_str());
+  // The caret to the end and the box scrolled to it: a long path shows its
+  // end, the file's name, rather than its start.
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(Edit1));
+  SendMessageW(Edit1, EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageW(Edit1, EM_SCROLLCARET, 0, 0);
   // The output lands one level above the chosen file, whatever folder the
   // dialog left current (it keeps the old one when a full path is typed).
   SetCurrentDirectoryW(chosen_.substr(0, dialog.nFileOffset).c_str());

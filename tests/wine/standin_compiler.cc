@@ -41,6 +41,19 @@ std::string FileIcon(const std::wstring& program) {
   return out;
 }
 
+// Which part of an edit box's text is in view: the index of the first
+// character shown, and whether the last one is shown too.
+std::string EditView(HWND edit) {
+  const auto length = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
+  const auto first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  if (length == 0) return "first " + std::to_string(first) + " empty";
+  RECT box{};
+  GetClientRect(edit, &box);
+  const auto last = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+  const int x = static_cast<short>(LOWORD(last));
+  return "first " + std::to_string(first) + (last != -1 && x >= 0 && x < box.right ? " end in view" : " end hidden");
+}
+
 std::string Describe(HWND form) {
   std::string out;
   const auto line = [&out](const std::string& key, const std::string& value) { out += key + "=" + value + "\n"; };
@@ -71,6 +84,7 @@ std::string Describe(HWND form) {
                         "," + std::to_string(box.top) + "," + std::to_string(box.right - box.left) + "," +
                         std::to_string(box.bottom - box.top) + (tab ? " tab " : " - ") + "[" + Utf8(Text(child)) + "]");
   }
+  if (const HWND edit = FindWindowExW(form, nullptr, L"Edit", nullptr)) line("edit view", EditView(edit));
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui);

@@ -14,7 +14,7 @@
 
 #include "compiler/scan/byte_search.h"
 #include "platform/memory.h"
-#include "text/hex.h"
+#include "server/json_text.h"
 #include "text/utf8.h"
 
 namespace varnel {
@@ -35,18 +35,6 @@ std::size_t StringEnd(std::string_view in, std::size_t begin) {
     if (backslashes % 2 == 0) return quote + 1;
     i = quote + 1;
   }
-}
-
-// The four hex digits of a \u escape at in[i] (the backslash), or -1.
-int Escaped16(std::string_view in, std::size_t i) {
-  if (i + 6 > in.size() || in[i] != '\\' || in[i + 1] != 'u') return -1;
-  int value = 0;
-  for (std::size_t k = i + 2; k < i + 6; ++k) {
-    const int digit = HexDigitValue(in[k]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
 }
 
 // Bytes that stand for themselves inside a JSON string: printable ASCII
@@ -110,13 +98,13 @@ bool DecodeSpecial(std::string_view in, std::size_t& i, char32_t& code) {
     case 'r': code = '\r'; break;
     case 't': code = '\t'; break;
     case 'u': {
-      const int unit = Escaped16(in, i);
+      const int unit = EscapedUnit(in, i);
       if (unit < 0) return false;
-      const int low = unit >= 0xD800 && unit <= 0xDBFF ? Escaped16(in, i + 6) : -1;
-      if (low >= 0xDC00 && low <= 0xDFFF) {
+      const int low = IsHighSurrogate(unit) ? EscapedUnit(in, i + 6) : -1;
+      if (IsLowSurrogate(low)) {
         code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
         i += 6;
-      } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
         code = 0xFFFD;  // a lone surrogate, as the editor shows it
       } else {
         code = static_cast<char32_t>(unit);

@@ -1,5 +1,6 @@
 #include "server/json_rpc.h"
 
+#include "server/json_text.h"
 #include "text/utf8.h"
 
 namespace varnel {
@@ -14,32 +15,6 @@ Json ErrorResponse(const Json& id, int code, const std::string& message) {
   return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The unit of the escape \uXXXX at json[i], or -1 when there is none there.
-int EscapedUnit(std::string_view json, std::size_t i) {
-  if (i + 6 > json.size() || json[i] != '\\' || json[i + 1] != 'u') return -1;
-  int unit = 0;
-  for (std::size_t k = i + 2; k < i + 6; ++k) {
-    const int digit = HexValue(json[k]);
-    if (digit < 0) return -1;
-    unit = unit * 16 + digit;
-  }
-  return unit;
-}
-
-bool IsHigh(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-}  // namespace
-
 bool ReplaceLoneSurrogateEscapes(std::string& json) {
   bool replaced = false;
   // A backslash only stands inside a string in JSON, and each one opens an
@@ -51,11 +26,11 @@ bool ReplaceLoneSurrogateEscapes(std::string& json) {
       i += 2;
       continue;
     }
-    if (IsHigh(unit) && IsLow(EscapedUnit(json, i + 6))) {
+    if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(json, i + 6))) {
       i += 12;
       continue;
     }
-    if (IsHigh(unit) || IsLow(unit)) {
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
       json.replace(i + 2, 4, "fffd");
       replaced = true;
     }

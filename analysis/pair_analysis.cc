@@ -43,8 +43,8 @@ std::string WithoutLineSuffix(const CompileError& error) {
 class StageDriver {
  public:
   StageDriver(std::string_view declarations, std::string_view script, PairCollector* collector,
-              std::vector<ByteSpan>* broken)
-      : platform_(declarations, script), collector_(collector), broken_(broken) {}
+              std::vector<ByteSpan>* broken, std::vector<PairDiagnostic>* all = nullptr)
+      : platform_(declarations, script), collector_(collector), broken_(broken), all_(all) {}
 
   // The stages of a compile up to the translation. With resume, the parse
   // goes on after an error on the next line and the script pass right behind
@@ -87,12 +87,15 @@ class StageDriver {
   void Note(PairFile file, const CompileError& error) {
     const ByteSpan span{error.place.Begin, error.place.End};
     if (error.place.File == SourceFile::Script && broken_ != nullptr) broken_->push_back(span);
-    if (!error_) error_ = PairDiagnostic{file, span, WithoutLineSuffix(error)};
+    PairDiagnostic diagnostic{file, span, WithoutLineSuffix(error), error.place.Line};
+    if (all_ != nullptr) all_->push_back(diagnostic);
+    if (!error_) error_ = std::move(diagnostic);
   }
 
   PairPlatform platform_;
   PairCollector* collector_;
   std::vector<ByteSpan>* broken_;
+  std::vector<PairDiagnostic>* all_;
   RunState state_;
   std::optional<PairDiagnostic> error_;
 };
@@ -105,7 +108,9 @@ PairAnalysis PairAnalysis::Analyse(std::string_view declarations, std::string_vi
     analysis.declarations_ = std::string(declarations);
     analysis.script_ = std::string(script);
     PairCollector collector(analysis.declarations_, analysis.script_, analysis.Declarations, analysis.References);
-    analysis.Error = StageDriver(analysis.declarations_, analysis.script_, &collector, &analysis.broken_).Run(true);
+    analysis.Error =
+        StageDriver(analysis.declarations_, analysis.script_, &collector, &analysis.broken_, &analysis.Errors)
+            .Run(true);
     return analysis;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
@@ -113,6 +118,7 @@ PairAnalysis PairAnalysis::Analyse(std::string_view declarations, std::string_vi
   static constexpr Cp1251Literal kNoMemory = u8"Недостаточно памяти для компиляции!";
   PairAnalysis failed;
   failed.Error = PairDiagnostic{PairFile::Script, {}, std::string(kNoMemory.view())};
+  failed.Errors.push_back(*failed.Error);
   return failed;
 }
 

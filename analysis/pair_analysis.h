@@ -32,6 +32,7 @@ struct PairDiagnostic {
   PairFile File = PairFile::Script;
   ByteSpan Span;  // the offending reference, name or declaration
   std::string Text;
+  std::int32_t Line = 0;  // the line the compiler's message names; 0 for an error of a whole file
 };
 
 enum class NameKind { Variable, Constant, Local };
@@ -80,6 +81,7 @@ class PairAnalysis {
   static std::optional<PairDiagnostic> Check(std::string_view declarations, std::string_view script);
 
   std::optional<PairDiagnostic> Error;    // the first error the compiler stops at
+  std::vector<PairDiagnostic> Errors;     // every construct the compiler would stop at, in the order met
   std::vector<Declaration> Declarations;  // in the order met: the .txt, then the script's locals
   std::vector<Reference> References;      // in the order of the script
 

@@ -141,6 +141,20 @@ TEST(PairAnalysis, GoesOnAfterAnError) {
   EXPECT_EQ((std::vector<std::string>{"", "v1", "v3", "v9"}), stands_for);
 }
 
+// Every construct the compiler would stop at, each with the line its own
+// message names: the unclosed reference's line, not the one after it.
+TEST(PairAnalysis, ListsEveryErrorWithItsLine) {
+  const PairAnalysis analysis =
+      PairAnalysis::Analyse("X = v1\r\nY$ = v2\r\nZ = v3\r\n", "$NO$ $X$ $Z$\n$BROKEN\n~L = v9\n$L$ (C)");
+  std::vector<std::pair<PairFile, std::int32_t>> places;
+  for (const PairDiagnostic& error : analysis.Errors) places.emplace_back(error.File, error.Line);
+  EXPECT_EQ((std::vector<std::pair<PairFile, std::int32_t>>{
+                {PairFile::Declarations, 2}, {PairFile::Script, 1}, {PairFile::Script, 2}, {PairFile::Script, 4}}),
+            places);
+  ASSERT_FALSE(analysis.Errors.empty());
+  EXPECT_EQ(analysis.Error->Text, analysis.Errors.front().Text);
+}
+
 TEST(PairAnalysis, CompletesNamesInScope) {
   struct Case {
     std::string marked;

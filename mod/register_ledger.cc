@@ -1,0 +1,430 @@
+#include "mod/register_ledger.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "analysis/pair_collector.h"
+#include "compiler/decl/typed_value.h"
+#include "compiler/scan/text_ops.h"
+#include "mod/name_letters.h"
+#include "mod/raw_registers.h"
+#include "text/cp1251.h"
+
+namespace varnel {
+
+namespace {
+
+// The most claimants a warning or a table row names; the rest are counted.
+constexpr int kNamedOthers = 3;
+
+// Lines and columns of offsets in one text, by bisection over its line starts.
+class LineIndex {
+ public:
+  explicit LineIndex(std::string_view text) {
+    starts_.push_back(0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') starts_.push_back(static_cast<std::int32_t>(i + 1));
+    }
+  }
+  std::pair<std::int32_t, std::int32_t> LineAndColumn(std::int32_t offset) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    const auto line = static_cast<std::int32_t>(after - starts_.begin());
+    return {line, offset - *(after - 1) + 1};
+  }
+
+ private:
+  std::vector<std::int32_t> starts_;
+};
+
+Message& AddNumber(Message& message, std::int64_t number) { return message.Text(std::to_string(number)); }
+
+std::string Range(const Claim& claim) {
+  std::string text = RegisterText(claim.Kind, claim.First);
+  if (claim.Count > 1) {
+    static constexpr Cp1251Literal kDash = u8"–";
+    text += std::string(kDash.view()) + RegisterText(claim.Kind, claim.First + claim.Count - 1);
+  }
+  return text;
+}
+
+// "ARMY[4]" for a block, the name alone for anything else.
+std::string Shown(const Claim& claim) {
+  return claim.Block ? claim.Name + "[" + std::to_string(claim.Count) + "]" : claim.Name;
+}
+
+// "2-я буква".
+std::string Ordinal(std::int32_t offset) {
+  static constexpr Cp1251Literal kLetter = u8"-я буква";
+  return std::to_string(offset + 1) + std::string(kLetter.view());
+}
+
+class Collector {
+ public:
+  explicit Collector(const LedgerScript& script)
+      : script_(script), declaration_lines_(script.Declarations), script_lines_(script.Script) {
+    out_.DeclarationsLabel = script.DeclarationsLabel;
+    out_.ScriptLabel = script.ScriptLabel;
+  }
+
+  ScriptClaims Run() {
+    if (script_.Analysis != nullptr) CheckEncoding(PairFile::Declarations);
+    CheckEncoding(PairFile::Script);
+    if (script_.Analysis != nullptr) {
+      Declarations();
+      SameFileCollisions();
+      IndicesPastBlocks();
+    }
+    RawRegisters();
+    return std::move(out_);
+  }
+
+ private:
+  std::string_view Text(PairFile file) const {
+    return file == PairFile::Declarations ? script_.Declarations : script_.Script;
+  }
+  const std::string& Label(PairFile file) const {
+    return file == PairFile::Declarations ? script_.DeclarationsLabel : script_.ScriptLabel;
+  }
+  template <typename Placed>
+  void Place(Placed& placed, PairFile file, ByteSpan span) {
+    placed.File = file;
+    placed.Span = span;
+    const LineIndex& lines = file == PairFile::Declarations ? declaration_lines_ : script_lines_;
+    std::tie(placed.Line, placed.Column) = lines.LineAndColumn(span.Begin);
+  }
+  void Warn(PairFile file, ByteSpan span, Message text) {
+    LedgerWarning warning;
+    Place(warning, file, span);
+    warning.Text = std::move(text);
+    out_.Warnings.push_back(std::move(warning));
+  }
+
+  void CheckEncoding(PairFile file) {
+    const auto at = Utf8WithoutMark(Text(file));
+    if (!at) return;
+    static constexpr Cp1251Literal kHead = u8"Файл ";
+    static constexpr Cp1251Literal kTail =
+        u8" сохранён в кодировке UTF-8: он скомпилируется, но каждая русская буква попадёт в игру двумя "
+        u8"неверными. Сохраните его в кодировке Windows-1251 (ANSI): в Блокноте «Сохранить как», кодировка "
+        u8"ANSI; в Linux iconv -f UTF-8 -t CP1251.";
+    Warn(file, {*at, *at}, Message(kHead).Path(Label(file)).Text(kTail));
+  }
+
+  void CheckLetters(const Declaration& declaration) {
+    const std::vector<StrayLetter> stray = StrayLetters(declaration.Name);
+    if (stray.empty()) return;
+    static constexpr Cp1251Literal kHead = u8"В имени ";
+    static constexpr Cp1251Literal kMixed = u8" смешаны латинские и русские буквы; ";
+    static constexpr Cp1251Literal kCyrillic = u8"русские здесь: ";
+    static constexpr Cp1251Literal kLatin = u8"латинские здесь: ";
+    static constexpr Cp1251Literal kLooksCyrillic = u8", похожа на русскую ";
+    static constexpr Cp1251Literal kLooksLatin = u8", похожа на латинскую ";
+    Message text(kHead);
+    text.Text(declaration.Name).Text(kMixed).Text(stray[0].Cyrillic ? kCyrillic.view() : kLatin.view());
+    for (std::size_t i = 0; i < stray.size(); ++i) {
+      if (i > 0) text.Text(", ");
+      text.Text(std::string(1, declaration.Name[static_cast<std::size_t>(stray[i].Offset)]))
+          .Text(" (")
+          .Text(Ordinal(stray[i].Offset));
+      if (stray[i].LookAlike != 0) {
+        text.Text(stray[i].Cyrillic ? kLooksLatin.view() : kLooksCyrillic.view())
+            .Text(std::string(1, stray[i].LookAlike));
+      }
+      text.Text(")");
+    }
+    Warn(declaration.File, declaration.NameSpan, text.Text("."));
+  }
+
+  // N of "NAME[N] = ...", which the compiler cuts off the name; 0 without one.
+  std::int64_t BlockSize(const Declaration& declaration) const {
+    const std::string_view text = Text(declaration.File);
+    const auto open = static_cast<std::size_t>(declaration.NameSpan.End);
+    if (open >= text.size() || text[open] != '[') return 0;
+    const std::size_t end = static_cast<std::size_t>(declaration.Whole.End);
+    const std::size_t close = text.find(']', open);
+    const std::size_t equals = text.find('=', open);
+    if (close == std::string_view::npos || close > end || close > equals) return 0;
+    const auto size = ParseInteger(TrimBlanks(text.substr(open + 1, close - open - 1)));
+    return size && *size > 0 ? *size : 0;
+  }
+
+  void Declarations() {
+    const std::vector<Declaration>& declarations = script_.Analysis->Declarations;
+    claim_of_.assign(declarations.size(), -1);
+    for (std::size_t k = 0; k < declarations.size(); ++k) {
+      const Declaration& declaration = declarations[k];
+      CheckLetters(declaration);
+      if (declaration.Kind == NameKind::Constant) continue;
+      const TVar value = ParseTypedValue(declaration.Value);
+      if (value.Kind < 'a' || value.Kind > 'z') continue;  // a number, not a register
+      Claim claim;
+      claim.Way = declaration.File == PairFile::Declarations ? ClaimWay::Declared : ClaimWay::Local;
+      claim.Kind = value.Kind;
+      claim.First = value.Number;
+      if (const std::int64_t size = BlockSize(declaration)) {
+        claim.Count = size;
+        claim.Block = true;
+      }
+      claim.Name = declaration.Name;
+      Place(claim, declaration.File, declaration.NameSpan);
+      claim_of_[k] = static_cast<int>(out_.Claims.size());
+      out_.Claims.push_back(std::move(claim));
+    }
+  }
+
+  // Two names of the declaration file on one register, or a block over
+  // another name's.
+  void SameFileCollisions() {
+    std::vector<int> order;
+    for (std::size_t i = 0; i < out_.Claims.size(); ++i) {
+      if (out_.Claims[i].Way == ClaimWay::Declared) order.push_back(static_cast<int>(i));
+    }
+    const auto claim = [&](int i) -> const Claim& { return out_.Claims[static_cast<std::size_t>(i)]; };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return std::tie(claim(a).Kind, claim(a).First) < std::tie(claim(b).Kind, claim(b).First);
+    });
+    static constexpr Cp1251Literal kRegister = u8"Регистр ";
+    static constexpr Cp1251Literal kTaken = u8" уже занят в этом файле: ";
+    static constexpr Cp1251Literal kLine = u8", строка ";
+    static constexpr Cp1251Literal kBlock = u8"Блок ";
+    static constexpr Cp1251Literal kReaches = u8" заходит на ";
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const Claim& a = claim(order[i]);
+      int reported = 0;
+      for (std::size_t j = i + 1; j < order.size() && reported < kNamedOthers; ++j) {
+        const Claim& b = claim(order[j]);
+        if (b.Kind != a.Kind || b.First >= a.First + a.Count) break;
+        ++reported;
+        if (b.First == a.First) {
+          // On the later of the two, naming the earlier.
+          const Claim& later = b.Line >= a.Line ? b : a;
+          const Claim& earlier = b.Line >= a.Line ? a : b;
+          Message text(kRegister);
+          text.Text(RegisterText(a.Kind, a.First)).Text(kTaken).Text(earlier.Name).Text(kLine);
+          Warn(later.File, later.Span, AddNumber(text, earlier.Line));
+        } else {
+          Message text(kBlock);
+          text.Text(Shown(a)).Text(" (").Text(Range(a)).Text(")").Text(kReaches).Text(RegisterText(b.Kind, b.First));
+          text.Text(": ").Text(b.Name).Text(kLine);
+          Warn(a.File, a.Span, AddNumber(text, b.Line));
+        }
+      }
+    }
+  }
+
+  void IndicesPastBlocks() {
+    static constexpr Cp1251Literal kHead = u8"Индекс ";
+    static constexpr Cp1251Literal kPast = u8" выходит за блок ";
+    static constexpr Cp1251Literal kGives = u8": здесь получится ";
+    for (const Reference& reference : script_.Analysis->References) {
+      if (reference.Target < 0 || reference.Kind == NameKind::Constant) continue;
+      const int index = claim_of_[static_cast<std::size_t>(reference.Target)];
+      if (index < 0) continue;
+      const Claim& block = out_.Claims[static_cast<std::size_t>(index)];
+      if (!block.Block || (reference.Index >= 0 && reference.Index < block.Count)) continue;
+      Message text(kHead);
+      AddNumber(text, reference.Index).Text(kPast).Text(Shown(block)).Text(" (").Text(Range(block)).Text(")");
+      Warn(PairFile::Script, reference.Whole, text.Text(kGives).Text(reference.StandsFor));
+    }
+  }
+
+  void RawRegisters() {
+    // The script's own constructs are no ERM text: their names and values
+    // are not raw registers.
+    std::vector<ByteSpan> skip;
+    if (script_.Analysis != nullptr) {
+      for (const Reference& reference : script_.Analysis->References) skip.push_back(reference.Whole);
+      for (const Declaration& declaration : script_.Analysis->Declarations) {
+        if (declaration.File == PairFile::Script) skip.push_back(declaration.Whole);
+      }
+      std::sort(skip.begin(), skip.end(), [](ByteSpan a, ByteSpan b) { return a.Begin < b.Begin; });
+    }
+    std::unordered_set<std::int64_t> seen;
+    for (const RawRegister& raw : FindRawRegisters(script_.Script, skip)) {
+      if (!seen.insert((std::int64_t{raw.Kind} << 32) ^ static_cast<std::uint32_t>(raw.Number)).second) continue;
+      Claim claim;
+      claim.Way = ClaimWay::Raw;
+      claim.Kind = raw.Kind;
+      claim.First = raw.Number;
+      Place(claim, PairFile::Script, raw.Span);
+      out_.Claims.push_back(std::move(claim));
+    }
+  }
+
+  const LedgerScript& script_;
+  LineIndex declaration_lines_;
+  LineIndex script_lines_;
+  ScriptClaims out_;
+  std::vector<int> claim_of_;  // per declaration of the analysis, its claim or -1
+};
+
+}  // namespace
+
+bool SharedRegister(unsigned char kind, std::int64_t number) {
+  return kind == 'v' || kind == 'w' || (kind == 'z' && number >= 0);
+}
+
+std::string RegisterText(unsigned char kind, std::int64_t number) {
+  return std::string(1, static_cast<char>(kind)) + std::to_string(number);
+}
+
+ScriptClaims CollectClaims(const LedgerScript& script) { return Collector(script).Run(); }
+
+Message RegisterLedger::Describe(int index) const {
+  const Entry& entry = Claims[static_cast<std::size_t>(index)];
+  const ScriptClaims& script = Scripts[static_cast<std::size_t>(entry.Script)];
+  const Claim& claim = At(entry);
+  static constexpr Cp1251Literal kIn = u8" в ";
+  static constexpr Cp1251Literal kRaw = u8"напрямую в ";
+  static constexpr Cp1251Literal kLine = u8", строка ";
+  Message text;
+  if (claim.Way == ClaimWay::Raw) {
+    text.Text(kRaw);
+  } else {
+    text.Text(Shown(claim)).Text(kIn);
+  }
+  text.Path(claim.File == PairFile::Declarations ? script.DeclarationsLabel : script.ScriptLabel).Text(kLine);
+  return AddNumber(text, claim.Line);
+}
+
+namespace {
+
+struct Conflicts {
+  std::vector<std::pair<int, std::int64_t>> Named;  // the claim and the register where they meet
+  int Count = 0;
+};
+
+void Note(Conflicts& conflicts, int other, std::int64_t where) {
+  if (conflicts.Count++ < kNamedOthers) conflicts.Named.emplace_back(other, where);
+}
+
+void NoteOther(Claim& claim, int other) {
+  if (claim.OthersCount++ < kNamedOthers + 1) claim.Others.push_back(other);
+}
+
+Message& AddMore(Message& text, int more) {
+  if (more <= 0) return text;
+  static constexpr Cp1251Literal kMore = u8"; и ещё ";
+  return AddNumber(text.Text(kMore), more);
+}
+
+}  // namespace
+
+RegisterLedger RegisterLedger::Join(std::vector<ScriptClaims> scripts) {
+  RegisterLedger ledger;
+  ledger.Scripts = std::move(scripts);
+  for (std::size_t s = 0; s < ledger.Scripts.size(); ++s) {
+    for (std::size_t c = 0; c < ledger.Scripts[s].Claims.size(); ++c) {
+      ledger.Claims.push_back({static_cast<int>(s), static_cast<int>(c)});
+    }
+  }
+  // Named claims before raw ones of the same register: a scan from each
+  // named claim forward then meets every claim that overlaps it and starts
+  // no earlier.
+  std::stable_sort(ledger.Claims.begin(), ledger.Claims.end(), [&](const Entry& a, const Entry& b) {
+    const Claim& x = ledger.At(a);
+    const Claim& y = ledger.At(b);
+    const bool x_raw = x.Way == ClaimWay::Raw;
+    const bool y_raw = y.Way == ClaimWay::Raw;
+    return std::tie(x.Kind, x.First, x_raw) < std::tie(y.Kind, y.First, y_raw);
+  });
+  const auto claim = [&](std::size_t i) -> Claim& {
+    const Entry& entry = ledger.Claims[i];
+    return ledger.Scripts[static_cast<std::size_t>(entry.Script)].Claims[static_cast<std::size_t>(entry.Claim)];
+  };
+  const auto script_of = [&](std::size_t i) { return ledger.Claims[i].Script; };
+
+  std::vector<Conflicts> conflicts(ledger.Claims.size());
+  for (std::size_t i = 0; i < ledger.Claims.size(); ++i) {
+    Claim& a = claim(i);
+    if (!SharedRegister(a.Kind, a.First)) continue;
+    if (a.Way == ClaimWay::Raw) {
+      // Raw uses of one register in several scripts, once a script: in the
+      // table, no warning.
+      std::size_t end = i + 1;
+      while (end < ledger.Claims.size() && claim(end).Kind == a.Kind && claim(end).First == a.First) ++end;
+      for (std::size_t j = i; j < end; ++j) {
+        for (std::size_t k = i; k < end && claim(j).Others.size() < std::size_t{kNamedOthers} + 1; ++k) {
+          if (k != j) claim(j).Others.push_back(static_cast<int>(k));
+        }
+        claim(j).OthersCount += static_cast<int>(end - i) - 1;
+      }
+      i = end - 1;
+      continue;
+    }
+    const std::string name = FoldedName(a.Name);
+    for (std::size_t j = i + 1; j < ledger.Claims.size(); ++j) {
+      Claim& b = claim(j);
+      if (b.Kind != a.Kind || b.First >= a.First + a.Count) break;
+      if (script_of(j) == script_of(i)) continue;
+      NoteOther(a, static_cast<int>(j));
+      NoteOther(b, static_cast<int>(i));
+      // The same name on the same register is a share the author meant.
+      if (b.Way != ClaimWay::Raw && FoldedName(b.Name) == name) continue;
+      Note(conflicts[i], static_cast<int>(j), b.First);
+      if (b.Way != ClaimWay::Raw) Note(conflicts[j], static_cast<int>(i), b.First);
+    }
+  }
+  static constexpr Cp1251Literal kAlso = u8" также занят: ";
+  for (std::size_t i = 0; i < ledger.Claims.size(); ++i) {
+    if (conflicts[i].Count == 0) continue;
+    Message text;
+    for (std::size_t k = 0; k < conflicts[i].Named.size(); ++k) {
+      if (k > 0) text.Text("; ");
+      const auto [other, where] = conflicts[i].Named[k];
+      text.Text(RegisterText(claim(i).Kind, where)).Text(kAlso);
+      const Message other_text = ledger.Describe(other);
+      for (const Message::Piece& piece : other_text.pieces()) {
+        if (piece.Kind == Message::PieceKind::Path) {
+          text.Path(piece.Bytes);
+        } else {
+          text.Text(piece.Bytes);
+        }
+      }
+    }
+    AddMore(text, conflicts[i].Count - static_cast<int>(conflicts[i].Named.size()));
+    const Claim& a = claim(i);
+    LedgerWarning warning{script_of(i), a.File, a.Span, a.Line, a.Column, std::move(text)};
+    ledger.Scripts[static_cast<std::size_t>(script_of(i))].Warnings.push_back(std::move(warning));
+  }
+
+  // One name on different registers in two pairs: a share that is none.
+  std::unordered_map<std::string, std::vector<std::size_t>> by_name;
+  for (std::size_t i = 0; i < ledger.Claims.size(); ++i) {
+    if (claim(i).Way == ClaimWay::Declared) by_name[FoldedName(claim(i).Name)].push_back(i);
+  }
+  static constexpr Cp1251Literal kHead = u8"Имя ";
+  static constexpr Cp1251Literal kIn = u8" в ";
+  static constexpr Cp1251Literal kLine = u8", строка ";
+  static constexpr Cp1251Literal kOther = u8" стоит на другом регистре: ";
+  for (auto& [name, group] : by_name) {
+    if (group.size() < 2) continue;
+    std::sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
+      return std::tie(ledger.Claims[a].Script, ledger.Claims[a].Claim) <
+             std::tie(ledger.Claims[b].Script, ledger.Claims[b].Claim);
+    });
+    for (const std::size_t i : group) {
+      const Claim& a = claim(i);
+      Message text;
+      int count = 0;
+      for (const std::size_t j : group) {
+        const Claim& b = claim(j);
+        if (script_of(j) == script_of(i) || (b.Kind == a.Kind && b.First == a.First)) continue;
+        if (!SharedRegister(a.Kind, a.First) && !SharedRegister(b.Kind, b.First)) continue;
+        if (count++ >= kNamedOthers) continue;
+        if (count > 1) text.Text("; ");
+        const ScriptClaims& other = ledger.Scripts[static_cast<std::size_t>(script_of(j))];
+        text.Text(kHead).Text(b.Name).Text(kIn).Path(other.DeclarationsLabel).Text(kLine);
+        AddNumber(text, b.Line).Text(kOther).Text(RegisterText(b.Kind, b.First));
+      }
+      if (count == 0) continue;
+      AddMore(text, count - kNamedOthers);
+      LedgerWarning warning{script_of(i), a.File, a.Span, a.Line, a.Column, std::move(text)};
+      ledger.Scripts[static_cast<std::size_t>(script_of(i))].Warnings.push_back(std::move(warning));
+    }
+  }
+  return ledger;
+}
+
+}  // namespace varnel

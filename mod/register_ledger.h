@@ -1,0 +1,103 @@
+// The register ledger of a mod: every register that any of its scripts
+// claims, with who claims it, and the warnings about claims that break each
+// other in the game, which loads every script of every mod into one set of
+// registers. The compiler sees one pair at a time and compiles all of this.
+//
+// Each script's claims are collected on their own (CollectClaims), so a
+// store that keeps a mod current redoes only a changed script's; the ledger
+// then joins them all (RegisterLedger::Join).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/pair_analysis.h"
+#include "text/message.h"
+
+namespace varnel {
+
+// One script of the mod: a pair, or a plain ERM script (no declarations, no
+// analysis), which the ledger reads for its raw registers alone.
+struct LedgerScript {
+  // The files as messages name them, in the system's encoding; the
+  // declarations' empty for a plain script.
+  std::string DeclarationsLabel;
+  std::string ScriptLabel;
+  std::string_view Declarations;
+  std::string_view Script;
+  const PairAnalysis* Analysis = nullptr;  // the pair's; nullptr for a plain script
+};
+
+enum class ClaimWay { Declared, Local, Raw };  // in the .txt, by "~", written raw
+
+// Registers [First, First + Count) of one kind letter.
+struct Claim {
+  ClaimWay Way = ClaimWay::Declared;
+  unsigned char Kind = 'v';
+  std::int64_t First = 0;
+  std::int64_t Count = 1;  // N of a block NAME[N]
+  bool Block = false;      // declared with [N]
+  std::string Name;        // as written; empty for a raw register
+  PairFile File = PairFile::Script;
+  ByteSpan Span;  // the name, or the raw register
+  std::int32_t Line = 1;
+  std::int32_t Column = 1;
+  // Filled by the join: claims of other scripts on a register of this one,
+  // as indices into the ledger's claims (the first few), and how many.
+  std::vector<int> Others;
+  int OthersCount = 0;
+};
+
+struct LedgerWarning {
+  int Script = 0;  // index into the ledger's scripts
+  PairFile File = PairFile::Script;
+  ByteSpan Span;
+  std::int32_t Line = 1;
+  std::int32_t Column = 1;
+  Message Text;  // Windows-1251, the file names in the system's encoding
+};
+
+// What one script claims, and the warnings it earns alone: two names on one
+// register of a file, a block over another name, an index past its block, a
+// name of two alphabets, a file in UTF-8.
+struct ScriptClaims {
+  std::string DeclarationsLabel;
+  std::string ScriptLabel;
+  std::vector<Claim> Claims;  // raw registers once each, at their first use
+  std::vector<LedgerWarning> Warnings;
+};
+
+ScriptClaims CollectClaims(const LedgerScript& script);
+
+// v, w and z with a number not below 0 are shared by every script the game
+// loads; y, x, e and z below 0 live in one trigger or function.
+bool SharedRegister(unsigned char kind, std::int64_t number);
+
+// "v100", "z-3".
+std::string RegisterText(unsigned char kind, std::int64_t number);
+
+class RegisterLedger {
+ public:
+  // Joins every script's claims and adds the warnings between scripts: a
+  // shared register claimed under different names or by a name and a raw
+  // use, and one name declared on different registers in two pairs.
+  static RegisterLedger Join(std::vector<ScriptClaims> scripts);
+
+  struct Entry {
+    int Script = 0;
+    int Claim = 0;  // index into Scripts[Script].Claims
+  };
+
+  std::vector<ScriptClaims> Scripts;  // the warnings of each: its own and those between scripts
+  std::vector<Entry> Claims;          // every claim, by kind letter, number, then script
+  const Claim& At(const Entry& entry) const {
+    return Scripts[static_cast<std::size_t>(entry.Script)].Claims[static_cast<std::size_t>(entry.Claim)];
+  }
+  const Claim& At(int claim) const { return At(Claims[static_cast<std::size_t>(claim)]); }
+  // "HP в hero.txt, строка 3", "напрямую в events.erm, строка 7".
+  Message Describe(int claim) const;
+};
+
+}  // namespace varnel

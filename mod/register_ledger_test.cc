@@ -1,0 +1,184 @@
+#include "mod/register_ledger.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_text.h"
+#include "text/cp1251.h"
+
+namespace varnel {
+namespace {
+
+// A script of a little mod: a pair when txt is set, else a plain script.
+struct Source {
+  std::string name;
+  std::string txt;
+  std::string erm;
+  bool plain = false;
+};
+
+std::string Utf8(const Message& message) {
+  std::string out;
+  for (const Message::Piece& piece : message.pieces()) {
+    out += piece.Kind == Message::PieceKind::Text ? Cp1251ToUtf8(piece.Bytes) : piece.Bytes;
+  }
+  return out;
+}
+
+class Mod {
+ public:
+  explicit Mod(std::vector<Source> sources) : sources_(std::move(sources)) {
+    std::vector<ScriptClaims> claims;
+    for (const Source& source : sources_) {
+      LedgerScript script;
+      script.ScriptLabel = source.name + ".erm";
+      script.Script = source.erm;
+      if (!source.plain) {
+        analyses_.push_back(std::make_unique<PairAnalysis>(PairAnalysis::Analyse(source.txt, source.erm)));
+        script.DeclarationsLabel = source.name + ".txt";
+        script.Declarations = source.txt;
+        script.Analysis = analyses_.back().get();
+      }
+      claims.push_back(CollectClaims(script));
+    }
+    ledger = RegisterLedger::Join(std::move(claims));
+  }
+
+  // "file:line:column: text", sorted.
+  std::vector<std::string> Warnings() const {
+    std::vector<std::string> out;
+    for (const ScriptClaims& script : ledger.Scripts) {
+      for (const LedgerWarning& warning : script.Warnings) {
+        out.push_back((warning.File == PairFile::Declarations ? script.DeclarationsLabel : script.ScriptLabel) + ":" +
+                      std::to_string(warning.Line) + ":" + std::to_string(warning.Column) + ": " + Utf8(warning.Text));
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  RegisterLedger ledger;
+
+ private:
+  std::vector<Source> sources_;
+  std::vector<std::unique_ptr<PairAnalysis>> analyses_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(RegisterLedger, WarnsOfClaimsThatBreakEachOther) {
+  struct Case {
+    const char* what;
+    std::vector<Source> mod;
+    Lines warnings;
+  };
+  const std::vector<Case> cases = {
+      {"two names, one register, one file",
+       {{"quest", "GOLD = v100\r\nHP = v100\r\nMANA = w100\r\n", "!!VR$GOLD$:S1;"}},
+       {"quest.txt:2:1: Регистр v100 уже занят в этом файле: GOLD, строка 1"}},
+      {"a block over the next name",
+       {{"quest", "ARMY[4] = v110\r\nMORALE = v112\r\nLUCK = v114\r\n", "!!VR$ARMY$:S1;"}},
+       {"quest.txt:1:1: Блок ARMY[4] (v110–v113) заходит на v112: MORALE, строка 2"}},
+      {"different names in two pairs, each naming the other",
+       {{"quest", "GOLD = v100\r\n", "!!VR$GOLD$:S1;"}, {"hero", ";\r\n;\r\nHP = v100\r\n", "!!VR$HP$:S1;"}},
+       {"hero.txt:3:1: v100 также занят: GOLD в quest.txt, строка 1",
+        "quest.txt:1:1: v100 также занят: HP в hero.txt, строка 3"}},
+      {"the same name on the same register: a share",
+       {{"quest", "GOLD = v100\r\n", "!!VR$GOLD$:S1;"}, {"hero", "gold = v100\r\n", "!!VR$GOLD$:S1;"}},
+       {}},
+      {"a name and a raw use in another script; the pair's own raw use is its business",
+       {{"quest", "GOLD = v100\r\n", "!!VRv100:S1;"}, {"old", "", "; v100 is free\n!!VRv100:S2;", true}},
+       {"quest.txt:1:1: v100 также занят: напрямую в old.erm, строка 2"}},
+      {"a block of one pair over a name of another",
+       {{"a", "ARMY[4] = v110\r\n", "!!VR$ARMY$:S1;"}, {"b", "MORALE = v112\r\n", "!!VR$MORALE$:S1;"}},
+       {"a.txt:1:1: v112 также занят: MORALE в b.txt, строка 1",
+        "b.txt:1:1: v112 также занят: ARMY[4] в a.txt, строка 1"}},
+      {"registers of one trigger are no one else's",
+       {{"a", "I = y1\r\nT = x1\r\nE = e1\r\nZ = z-1\r\n", "!!VR$I$:S1;"},
+        {"b", "J = y1\r\nU = x1\r\nF = e1\r\nW = z-1\r\n", "!!VR$J$:S1;"}},
+       {}},
+      {"z with a number not below 0 is shared",
+       {{"a", "TEXT = z1\r\n", "!!VR$TEXT$:S^^;"}, {"b", "", "!!VRz1:S^x^;", true}},
+       {"a.txt:1:1: z1 также занят: напрямую в b.erm, строка 1"}},
+      {"a script-local name counts like any other",
+       {{"a", "GOLD = v100\r\n", "!!VR$GOLD$:S1;"}, {"b", "X = v1\r\n", "~TMP = v100\n!!VR$TMP$:S$X$;"}},
+       {"a.txt:1:1: v100 также занят: TMP в b.erm, строка 1", "b.erm:1:2: v100 также занят: GOLD в a.txt, строка 1"}},
+      {"one name on two registers",
+       {{"quest", "QUEST_STAGE = v101\r\n", "!!VR$QUEST_STAGE$:S1;"},
+        {"events", ";\r\nQUEST_STAGE = v401\r\n", "!!VR$QUEST_STAGE$:S2;"}},
+       {"events.txt:2:1: Имя QUEST_STAGE в quest.txt, строка 1 стоит на другом регистре: v101",
+        "quest.txt:1:1: Имя QUEST_STAGE в events.txt, строка 2 стоит на другом регистре: v401"}},
+      {"an index outside its block, either way",
+       {{"shop", "PRICES[4] = v200\r\nSTOCK = v204\r\n",
+         "!!VR$PRICES[3]$:S1;\n!!VR$PRICES[4]$:S1;\n!!VR@PRICES[-1]@:S1;\n!!VR$STOCK[1]$:S1;"}},
+       {"shop.erm:2:5: Индекс 4 выходит за блок PRICES[4] (v200–v203): здесь получится v204",
+        "shop.erm:3:5: Индекс -1 выходит за блок PRICES[4] (v200–v203): здесь получится 199"}},
+      {"a name of two alphabets, each look-alike named",
+       {{"hero", "BОNUS_ATTACK = v5\r\n(МАКС_HP) = '5'\r\n", "!!VR$BОNUS_ATTACK$:S(МАКС_HP);"}},
+       {"hero.txt:1:1: В имени BОNUS_ATTACK смешаны латинские и русские буквы; русские здесь: О (2-я буква, "
+        "похожа на латинскую O).",
+        "hero.txt:2:2: В имени МАКС_HP смешаны латинские и русские буквы; латинские здесь: H (6-я буква, похожа на "
+        "русскую Н), P (7-я буква, похожа на русскую Р)."}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Source> mod = c.mod;
+    for (Source& source : mod) {
+      source.txt = W(source.txt);
+      source.erm = W(source.erm);
+    }
+    Lines expected;
+    for (const std::string& line : c.warnings) expected.push_back(line);
+    EXPECT_EQ(expected, Mod(mod).Warnings()) << c.what;
+  }
+}
+
+TEST(RegisterLedger, WarnsOfAFileInUtf8) {
+  const Mod mod({{"quest", "GOLD = v1\r\n", "!!IF:M^\xD0\x97\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x82\xD0\xBE^;"},
+                 {"notes", "", "\n\n  \xD0\x97", true}});
+  const std::string advice =
+      " сохранён в кодировке UTF-8: он скомпилируется, но каждая русская буква попадёт в игру двумя неверными. "
+      "Сохраните его в кодировке Windows-1251 (ANSI): в Блокноте «Сохранить как», кодировка ANSI; в Linux iconv -f "
+      "UTF-8 -t CP1251.";
+  EXPECT_EQ((Lines{"notes.erm:3:3: Файл notes.erm" + advice, "quest.erm:1:8: Файл quest.erm" + advice}),
+            mod.Warnings());
+}
+
+// Five scripts on one register: a warning names three and counts the rest;
+// the ledger lists each claimant once, a raw register at its first use.
+TEST(RegisterLedger, ListsEveryClaimantOnce) {
+  std::vector<Source> sources = {{"quest", "GOLD = v7\r\n", "!!VR$GOLD$:S1;"}};
+  for (const char* name : {"a", "b", "c", "d"}) sources.push_back({name, "", "!!VRv7:S1;\n!!VRv7:S2;", true});
+  const Mod mod(sources);
+  EXPECT_EQ((Lines{"quest.txt:1:1: v7 также занят: напрямую в a.erm, строка 1; v7 также занят: напрямую в b.erm, "
+                   "строка 1; v7 также занят: напрямую в c.erm, строка 1; и ещё 1"}),
+            mod.Warnings());
+  ASSERT_EQ(5u, mod.ledger.Claims.size());
+  EXPECT_EQ(ClaimWay::Declared, mod.ledger.At(0).Way);  // the name before the raw uses
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(4, mod.ledger.At(i).OthersCount) << i;
+  EXPECT_EQ("GOLD в quest.txt, строка 1", Utf8(mod.ledger.Describe(mod.ledger.At(1).Others[0])));
+}
+
+// What a pair claims: its declarations with their blocks, its locals, its
+// raw registers; never a name or value of its own constructs, nor a number.
+TEST(RegisterLedger, ClaimsOfAPair) {
+  const Mod mod({{"quest", W("(C) = 'v9'\r\nN = 10\r\nARMY[ 3 ] = v20\r\nODD[x] = w5\r\n"),
+                  "!!VR$ARMY$:Sv8; ~v7 = y2\n!!VR$v7$:S(C)+z-4;"}});
+  std::vector<std::string> claims;
+  for (const RegisterLedger::Entry& entry : mod.ledger.Claims) {
+    const Claim& claim = mod.ledger.At(entry);
+    claims.push_back(RegisterText(claim.Kind, claim.First) + "+" + std::to_string(claim.Count) + " " + claim.Name +
+                     (claim.Way == ClaimWay::Raw     ? " raw"
+                      : claim.Way == ClaimWay::Local ? " local"
+                                                     : "") +
+                     " " + std::to_string(claim.Line) + ":" + std::to_string(claim.Column));
+  }
+  EXPECT_EQ((Lines{"v8+1  raw 1:13", "v20+3 ARMY 3:1", "w5+1 ODD 4:1", "y2+1 v7 local 1:18", "z-4+1  raw 2:15"}),
+            claims);
+}
+
+}  // namespace
+}  // namespace varnel

@@ -11,9 +11,12 @@ namespace varnel {
 
 namespace {
 
-// The mappings the SIGBUS handler may mend. A run maps two files at most;
-// the handler can only use what lives outside any object.
+// The mappings the SIGBUS handler may mend. A run maps two files at most,
+// and a tool that runs several at once takes a slot with Used, so two
+// threads never share one; the handler can only use what lives outside any
+// object.
 struct Mapping {
+  std::atomic<bool> Used{false};
   std::atomic<std::uintptr_t> Begin{0};
   std::atomic<std::uintptr_t> End{0};
   std::atomic<bool> Changed{false};
@@ -62,11 +65,20 @@ Mapping* Find(const char* data) {
 }  // namespace
 
 char* MapInput(int fd, std::size_t size) {
-  Mapping* free_slot = Find(nullptr);
+  Mapping* free_slot = nullptr;
+  for (Mapping& mapping : g_mappings) {
+    if (!mapping.Used.exchange(true)) {
+      free_slot = &mapping;
+      break;
+    }
+  }
   if (free_slot == nullptr) return nullptr;
   InstallHandler();
   void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (data == MAP_FAILED) return nullptr;
+  if (data == MAP_FAILED) {
+    free_slot->Used.store(false);
+    return nullptr;
+  }
   free_slot->Changed.store(false);
   free_slot->End.store(reinterpret_cast<std::uintptr_t>(data) + size);
   free_slot->Begin.store(reinterpret_cast<std::uintptr_t>(data));
@@ -74,11 +86,13 @@ char* MapInput(int fd, std::size_t size) {
 }
 
 void UnmapInput(char* data, std::size_t size) {
-  if (Mapping* mapping = Find(data)) {
+  Mapping* mapping = Find(data);
+  if (mapping != nullptr) {
     mapping->End.store(0);
     mapping->Begin.store(0);
   }
   munmap(data, size);
+  if (mapping != nullptr) mapping->Used.store(false);
 }
 
 bool MappedInputChanged(const char* data) {

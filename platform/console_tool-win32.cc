@@ -1,0 +1,60 @@
+// windows.h comes first: the other Windows headers build on it.
+#include <windows.h>
+
+#include "platform/console_tool.h"
+#include "platform/files-win32.h"
+#include "text/win32_wide.h"
+
+namespace varnel {
+
+namespace {
+
+// Paths come and go in the ANSI code page, as the command line gives them.
+std::wstring WidePath(const std::string& path) { return Widen(path, CP_ACP); }
+
+}  // namespace
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((WidePath(path) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // A junction or a link to a folder is not followed: it may lead back up.
+    const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    entries.push_back({Narrow(name, CP_ACP), folder});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::int64_t> ModificationTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                   data.ftLastWriteTime.dwLowDateTime);
+}
+
+void WriteConsoleLine(ConsoleStream stream, const Message& message) {
+  std::wstring text = MessageForBox(message, CP_ACP);
+  text += L"\r\n";
+  const HANDLE handle = GetStdHandle(stream == ConsoleStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const std::string bytes = Narrow(text, CP_UTF8);
+  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+}  // namespace varnel

@@ -1,6 +1,8 @@
 -- Varnel_LS in Neovim 0.7 and later, for ERM script pairs (quest.erm with
 -- quest.txt beside it). Copy this file into ~/.config/nvim/plugin/ (on
 -- Windows %LOCALAPPDATA%\nvim\plugin\), or paste it into init.lua.
+-- In the pair's buffers: K hover, gd definition, gr references, <leader>rn
+-- rename, <leader>ca quick fix, [d and ]d the messages, <C-x><C-o> completion.
 
 -- Where Varnel_LS is; the name alone looks it up on PATH.
 local server = 'Varnel_LS'
@@ -40,6 +42,59 @@ vim.api.nvim_create_autocmd({ 'BufRead', 'BufNewFile' }, {
   pattern = '*.erm',
   callback = function() vim.bo.filetype = 'erm' end,
 })
+-- A pair's declaration file has a file type and colours of its own; any
+-- other .txt stays plain text.
+vim.api.nvim_create_autocmd({ 'BufRead', 'BufNewFile' }, {
+  group = group,
+  pattern = '*.txt',
+  callback = function(event)
+    if in_pair(vim.fn.fnamemodify(event.file, ':p')) then vim.bo[event.buf].filetype = 'varnel-declarations' end
+  end,
+})
+vim.api.nvim_create_autocmd('Syntax', {
+  group = group,
+  pattern = 'varnel-declarations',
+  callback = function()
+    vim.cmd([=[
+      syntax clear
+      " A comment: ";" first on its line, after blanks only; after a variable ";;".
+      syntax match varnelComment /^ *;.*$/
+      syntax match varnelComment /;;.*$/
+      " (NAME) = 'text', the text running over line ends to its closing quote.
+      syntax match varnelConstant /^ *([^)]*)/ nextgroup=varnelConstantAssign skipwhite
+      syntax match varnelConstantAssign /=/ contained nextgroup=varnelText skipwhite
+      syntax region varnelText start=/'/ end=/'/ contained
+      " NAME = v25, NAME[4] = v110, several on a line after ";".
+      syntax match varnelVariable /[^=;$@()' ][^=;$@()']\{-}\ze *\(\[[^]]*\]\)\= *=/
+      syntax match varnelCount /\[ *\d\+ *\]\ze *=/
+      syntax match varnelRegister /= *\zs[A-Za-z]\(\$\x\+\|0[xX]\x\+\|[xX]\x\+\|[-+]\=\d\+\)/
+      highlight default link varnelComment Comment
+      highlight default link varnelConstant Constant
+      highlight default link varnelText String
+      highlight default link varnelVariable Identifier
+      highlight default link varnelCount Number
+      highlight default link varnelRegister Number
+    ]=])
+    vim.b.current_syntax = 'varnel-declarations'
+  end,
+})
+
+-- Neovim's own keys for the server's features, in the pair's buffers only.
+local function on_attach(_, buffer)
+  vim.bo[buffer].omnifunc = 'v:lua.vim.lsp.omnifunc' -- <C-x><C-o>: completion
+  local keys = {
+    { 'K', vim.lsp.buf.hover, 'what the name stands for' },
+    { 'gd', vim.lsp.buf.definition, 'to the declaration' },
+    { 'gr', vim.lsp.buf.references, 'every use of the name' },
+    { '<leader>rn', vim.lsp.buf.rename, 'rename in both files' },
+    { '<leader>ca', vim.lsp.buf.code_action, 'quick fix' },
+    { '[d', vim.diagnostic.goto_prev, 'previous message' },
+    { ']d', vim.diagnostic.goto_next, 'next message' },
+  }
+  for _, key in ipairs(keys) do
+    vim.keymap.set('n', key[1], key[2], { buffer = buffer, silent = true, desc = 'Varnel: ' .. key[3] })
+  end
+end
 
 local function config(file)
   return {
@@ -47,6 +102,7 @@ local function config(file)
     cmd = { server },
     root_dir = vim.fn.fnamemodify(file, ':h'),
     init_options = { compileOnSave = compile_on_save },
+    on_attach = on_attach,
   }
 end
 
@@ -71,7 +127,20 @@ vim.api.nvim_create_autocmd({ 'BufReadPost', 'BufNewFile' }, {
   end,
 })
 
--- :VarnelCompile compiles the pair of the current file.
+-- :VarnelCompile compiles the pair of the current file as the buffers show
+-- it, unsaved edits included: the request sends every pending change first.
 vim.api.nvim_create_user_command('VarnelCompile', function()
-  vim.lsp.buf.execute_command({ command = 'varnel.compile', arguments = { vim.uri_from_bufnr(0) } })
+  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
+    if client.name == 'Varnel_LS' and vim.lsp.buf_is_attached(0, client.id) then
+      local params = { command = 'varnel.compile', arguments = { vim.uri_from_bufnr(0) } }
+      if vim.fn.has('nvim-0.11') == 1 then
+        client:request('workspace/executeCommand', params)
+      else
+        client.request('workspace/executeCommand', params, nil)
+      end
+      return
+    end
+  end
+  vim.notify('VarnelCompile: этот файл не из пары (quest.erm и quest.txt в одной папке), '
+               .. 'Varnel_LS с ним не работает', vim.log.levels.WARN)
 end, {})

@@ -213,26 +213,170 @@ function cases.CompileOnSaveFromConfiguration()
 end
 
 -- The lines editors/neovim gives to authors: plain :edit, Varnel_LS from PATH.
-function cases.ShippedConfiguration()
+-- The server's window/showMessage is recorded in H.messages, its texts kept.
+local function shipped()
   vim.env.PATH = vim.fn.fnamemodify(H.server, ':h') .. ':' .. vim.env.PATH
+  H.messages = {}
+  local show = vim.lsp.handlers['window/showMessage']
+  vim.lsp.handlers['window/showMessage'] = function(err, result, ctx, config)
+    table.insert(H.messages, result)
+    return show(err, result, ctx, config)
+  end
   vim.cmd('luafile ' .. vim.fn.fnameescape(H.source_dir .. '/editors/neovim/varnel.lua'))
   vim.cmd('edit quest.txt')
   local txt = vim.api.nvim_get_current_buf()
   vim.cmd('edit quest.erm')
   local erm = vim.api.nvim_get_current_buf()
+  H.wait('Varnel_LS to attach to both files', function()
+    return vim.tbl_count(vim.lsp.buf_get_clients(txt)) == 1 and vim.tbl_count(vim.lsp.buf_get_clients(erm)) == 1
+  end)
+  H.client = vim.lsp.buf_get_clients(erm)[next(vim.lsp.buf_get_clients(erm))]
+  H.check(vim.lsp.buf_get_clients(txt)[H.client.id], 'two clients for the pair')
+  H.wait('the server to answer initialize', function() return H.client.initialized end)
+  return txt, erm
+end
+
+-- Keys typed in normal mode, mappings applied, as the author types them.
+local function press(keys)
+  vim.api.nvim_feedkeys(vim.api.nvim_replace_termcodes(keys, true, false, true), 'mx', false)
+end
+
+-- The text of every floating window, such as the hover's.
+local function floating_text()
+  local texts = {}
+  for _, window in ipairs(vim.api.nvim_list_wins()) do
+    if vim.api.nvim_win_get_config(window).relative ~= '' then
+      table.insert(texts, table.concat(H.lines(vim.api.nvim_win_get_buf(window)), '\n'))
+    end
+  end
+  return table.concat(texts, '\n')
+end
+
+function cases.ShippedConfiguration()
+  local txt, erm = shipped()
   for _, buffer in ipairs({ txt, erm }) do
     H.equal('cp1251', vim.bo[buffer].fileencoding, 'encoding of ' .. vim.api.nvim_buf_get_name(buffer))
     H.equal('dos', vim.bo[buffer].fileformat, 'line ends of ' .. vim.api.nvim_buf_get_name(buffer))
   end
   H.equal('erm', vim.bo[erm].filetype, 'file type of quest.erm')
   H.equal('Сэр Гавейн', H.lines(txt)[2]:match("'(.*)'"), 'the constant as read')
-  H.wait('Varnel_LS to attach to both files', function()
-    return vim.tbl_count(vim.lsp.buf_get_clients(txt)) == 1 and vim.tbl_count(vim.lsp.buf_get_clients(erm)) == 1
-  end)
-  H.client = vim.lsp.buf_get_clients(erm)[next(vim.lsp.buf_get_clients(erm))]
-  H.check(vim.lsp.buf_get_clients(txt)[H.client.id], 'two clients for the pair')
   H.set_line(erm, 7, '!!VR$NOPE$:S1;')
   check_error(wait_for_diagnostic(erm, 'in quest.erm'), 7, 'Переменной $NOPE$ не существует!')
+end
+
+-- Neovim's own LSP keys in both buffers of the pair, the second attached to
+-- the running client, and completion through omnifunc.
+function cases.ShippedKeys()
+  local txt, erm = shipped()
+  for _, buffer in ipairs({ txt, erm }) do
+    H.equal('v:lua.vim.lsp.omnifunc', vim.bo[buffer].omnifunc, 'omnifunc of ' .. vim.api.nvim_buf_get_name(buffer))
+  end
+  -- The prompts answer themselves: the first quick fix, the new name.
+  vim.ui.select = function(items, _, choose) choose(items[1], 1) end
+  vim.ui.input = function(_, confirm) confirm('TREASURE') end
+  local gold_uses = { ['quest.txt'] = { 3 }, ['quest.erm'] = { 4, 7 } } -- 1-based rows
+  local steps = {
+    { keys = 'K', buffer = erm, row = 4, at = 'STAGE', what = 'the hover of $STAGE[2]$',
+      done = function() return floating_text():find('v103', 1, true) end },
+    { keys = 'K', buffer = txt, row = 1, at = 'HERO', what = 'the hover of (HERO) in quest.txt',
+      done = function() return floating_text():find('Сэр Гавейн', 1, true) end },
+    { keys = 'gd', buffer = erm, row = 6, at = 'GOLD', what = 'the jump to GOLD = v100',
+      done = function()
+        return vim.api.nvim_get_current_buf() == txt and vim.deep_equal(vim.api.nvim_win_get_cursor(0), { 3, 0 })
+      end },
+    { keys = 'gr', buffer = erm, row = 3, at = 'GOLD', what = 'every use of GOLD in the quickfix list',
+      done = function()
+        local found = {}
+        for _, item in ipairs(vim.fn.getqflist()) do
+          local name = vim.fn.fnamemodify(vim.api.nvim_buf_get_name(item.bufnr), ':t')
+          found[name] = found[name] or {}
+          table.insert(found[name], item.lnum)
+        end
+        return vim.deep_equal(gold_uses, found)
+      end,
+      after = function() vim.cmd('cclose') end },
+    { before = function() H.set_line(erm, 7, '!!VR$NOPE$:S1;') wait_for_diagnostic(erm, 'in quest.erm') end,
+      keys = ']d', buffer = erm, row = 0, at = 'ZVSE', what = ']d to the message on row 7',
+      done = function() return vim.api.nvim_win_get_cursor(0)[1] == 8 end },
+    { keys = '[d', buffer = erm, row = 11, at = '!!VR', what = '[d back to it',
+      done = function() return vim.api.nvim_win_get_cursor(0)[1] == 8 end },
+    { keys = '<leader>ca', buffer = erm, row = 7, at = 'NOPE', what = 'the quick fix declaring NOPE',
+      done = function()
+        return vim.tbl_contains(vim.tbl_map(function(line) return line:match('^NOPE = v%d+$') ~= nil end, H.lines(txt)), true)
+      end },
+    { keys = '<leader>rn', buffer = erm, row = 3, at = 'GOLD', what = 'the rename of GOLD in both files',
+      done = function() return H.lines(txt)[3] == 'TREASURE = v100' and H.lines(erm)[4] == '!!VR$TREASURE$:S1000;' end },
+  }
+  for _, step in ipairs(steps) do
+    if step.before then step.before() end
+    H.cursor(step.buffer, step.row, step.at)
+    press(step.keys)
+    H.wait(step.what .. ' after ' .. step.keys, step.done)
+    if step.after then step.after() end
+  end
+end
+
+-- A pair's .txt is a declaration file with colours of its own; a .txt
+-- without its .erm is plain text, and no key of the server is set there.
+function cases.ShippedDeclarationFileType()
+  vim.cmd('syntax on')
+  local file = io.open('notes.txt', 'wb')
+  file:write('; notes\r\nGOLD = v1\r\n')
+  file:close()
+  local txt = shipped()
+  H.equal('varnel-declarations', vim.bo[txt].filetype, 'file type of quest.txt')
+  H.set_line(txt, 3, "STAGE[4] = v101 ;; стадии; (NOTE) = 'не константа'")
+  vim.api.nvim_buf_set_lines(txt, -1, -1, true, { "(LONG) = 'две", "строки'" })
+  local groups = { -- 0-based row, text, syntax group
+    { 0, ';', 'varnelComment' },
+    { 1, 'HERO', 'varnelConstant' },
+    { 1, 'Гавейн', 'varnelText' },
+    { 2, 'GOLD', 'varnelVariable' },
+    { 2, 'v100', 'varnelRegister' },
+    { 3, 'STAGE', 'varnelVariable' },
+    { 3, '[4]', 'varnelCount' },
+    { 3, 'v101', 'varnelRegister' },
+    { 3, 'NOTE', 'varnelComment' },
+    { 4, 'LONG', 'varnelConstant' },
+    { 5, 'строки', 'varnelText' },
+  }
+  vim.api.nvim_set_current_buf(txt)
+  for _, case in ipairs(groups) do
+    local row, text, group = unpack(case)
+    local column = H.column(txt, row, text) + 1
+    H.equal(group, vim.fn.synIDattr(vim.fn.synID(row + 1, column, 1), 'name'), string.format('colour of %q on row %d', text, row))
+  end
+  vim.cmd('edit notes.txt')
+  H.check(vim.bo.filetype ~= 'varnel-declarations', 'notes.txt, with no notes.erm, is a declaration file')
+  H.equal({}, vim.lsp.buf_get_clients(0), 'clients of notes.txt')
+  H.equal('', vim.fn.maparg('gd', 'n'), 'gd in notes.txt')
+end
+
+-- :VarnelCompile compiles what the buffers show, unsaved edits of both
+-- files included, even those typed a moment before; outside a pair it says so.
+function cases.ShippedCompileShowsTheBuffers()
+  local txt, erm = shipped()
+  local on_disk = H.read_file('quest.erm')
+  H.set_line(txt, 3, 'STAGE = v201')
+  vim.api.nvim_set_current_buf(erm)
+  H.set_line(erm, 3, '!!VR$GOLD$:S5;')
+  vim.cmd('VarnelCompile')
+  local message = wait_message('the compile')
+  H.check(message.type ~= vim.lsp.protocol.MessageType.Error, 'compile failed: %s', message.message)
+  local compiled = output() or ''
+  H.check(compiled:find('!!VRv100:S5;', 1, true), 'the script as on disk was compiled: %q', compiled)
+  H.check(compiled:find('%v203^', 1, true), 'the declarations as on disk were compiled: %q', compiled)
+  H.equal(on_disk, H.read_file('quest.erm'), 'quest.erm on disk')
+  H.check(vim.bo[erm].modified and vim.bo[txt].modified, 'the buffers were saved')
+
+  local notices = {}
+  vim.notify = function(text, level) table.insert(notices, { text = text, level = level }) end
+  vim.cmd('enew')
+  vim.cmd('VarnelCompile')
+  H.equal(1, #notices, 'notices outside a pair')
+  H.equal(vim.log.levels.WARN, notices[1].level, 'level of the notice')
+  H.check(notices[1].text:find('не из пары', 1, true), 'the notice says %q', notices[1].text)
+  H.equal(1, #H.messages, 'messages of the server')
 end
 
 return function(harness)

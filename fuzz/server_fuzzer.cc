@@ -16,6 +16,7 @@
 #include "server/document_texts.h"
 #include "server/language_server.h"
 #include "server/message_framing.h"
+#include "server/oversized_message.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -98,6 +99,34 @@ void CheckLiftedTexts(std::string_view body, std::optional<varnel::Json> whole) 
   fuzz::Require(*whole == *rest, "the rest is the body but for the texts");
 }
 
+// What is read of a body too large to keep is what the parser reads of the
+// same body: its id, method and document. Member names written with escapes
+// are the parser's matter alone, so such bodies are left out.
+void CheckOversizedReading(std::string_view body, const std::optional<varnel::Json>& whole) {
+  using namespace varnel;
+  OversizedMessageReader reader;
+  const std::size_t half = body.size() / 2;
+  reader.Feed(body.substr(0, half));
+  reader.Feed(body.substr(half));
+  const OversizedMessage read = reader.Finish(body.size());
+  if (!whole || !whole->is_object() || body.find('\\') != std::string_view::npos) return;
+  const auto same = [](const std::string& text, const Json* expected) {
+    if (expected == nullptr) return text.empty();
+    if (text.empty()) return true;  // too long a value is dropped
+    const std::optional<Json> value = Parsed(text);
+    return value && *value == *expected;
+  };
+  const auto member = [](const Json& object, const char* key) -> const Json* {
+    return object.is_object() && object.contains(key) ? &object[key] : nullptr;
+  };
+  const Json* params = member(*whole, "params");
+  const Json* document = params ? member(*params, "textDocument") : nullptr;
+  fuzz::Require(same(read.Id, member(*whole, "id")), "an oversized body's id is read as the parser reads it");
+  fuzz::Require(same(read.Method, member(*whole, "method")), "an oversized body's method is read as the parser does");
+  fuzz::Require(same(read.Uri, document ? member(*document, "uri") : nullptr),
+                "an oversized body's document is read as the parser reads it");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,7 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t requests = 0;
   for (;;) {
     const std::optional<std::string> message = splitter.Next(error);
-    if (!error.empty()) continue;
+    if (!error.empty()) {
+      if (const auto oversized = splitter.TakeOversized()) server.HandleOversized(*oversized);
+      continue;
+    }
     if (!message) break;
     // A message with an id of a kind JSON-RPC allows is answered once,
     // unless it is a response to the server.
@@ -137,13 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++requests;
     }
     CheckLiftedTexts(*message, parsed);
+    CheckOversizedReading(*message, parsed);
     const std::size_t parse_errors_before = parse_errors;
     server.Handle(*message);
     // A lone surrogate or a byte that is no UTF-8 costs a character, never
     // the message.
     fuzz::Require(!parsed || parse_errors == parse_errors_before, "a message that is JSON is never refused as none");
     if (server.Exited()) break;
+    // The client pauses now and then.
+    if (message->size() % 7 == 0) server.Idle();
   }
+  server.Idle();
   fuzz::Require(splitter.Pending() <= size + 512, "the splitter holds no more than it was given");
   for (const std::string& path : platform.written) {
     fuzz::Require(path == "/m/src/../quest.erm", "only a compile's output is written");

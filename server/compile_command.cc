@@ -99,14 +99,6 @@ class FolderPlatform final : public Platform {
   Message message_;
 };
 
-std::string MessageToUtf8(const Message& message) {
-  std::string out;
-  for (const Message::Piece& piece : message.pieces()) {
-    out += piece.Kind == Message::PieceKind::Text ? Cp1251ToUtf8(piece.Bytes) : Utf8OfSystemPath(piece.Bytes);
-  }
-  return WithLfLineEnds(out);  // the editor shows a message with LF line ends
-}
-
 // A notice names the file instead of the compiler's file-kind banner, and
 // the line after the text: "Переменной $X$ не существует!\nquest.erm, строка 12".
 std::string NoticeText(std::string text, const std::string& base) {
@@ -168,6 +160,14 @@ std::string ParentFolder(const std::string& folder, PathStyle style) {
 
 }  // namespace
 
+std::string MessageToUtf8(const Message& message) {
+  std::string out;
+  for (const Message::Piece& piece : message.pieces()) {
+    out += piece.Kind == Message::PieceKind::Text ? Cp1251ToUtf8(piece.Bytes) : Utf8OfSystemPath(piece.Bytes);
+  }
+  return WithLfLineEnds(out);  // the editor shows a message with LF line ends
+}
+
 CompileOutcome CompileInFolder(Platform& system, const std::string& script_path, const std::vector<EditorFile>& open) {
   const PathStyle style = system.Style();
   const std::string_view name = FileNamePart(script_path, style);
@@ -184,7 +184,9 @@ CompileOutcome CompileInFolder(Platform& system, const std::string& script_path,
   if (RunCompiler(platform) != 0) {
     return {false, NoticeText(MessageToUtf8(platform.Shown()), base) + EditedNote(platform.Edited())};
   }
-  const std::string parent = ParentFolder(folder, style);
+  // Where the output really went: through a link to the folder, ".." is the
+  // parent of the folder the link leads to.
+  const std::string parent = PhysicalParentFolder(folder).value_or(ParentFolder(folder, style));
   const std::string separator = parent.back() == '/' || parent.back() == '\\' ? ""
                                 : style == PathStyle::Windows                 ? "\\"
                                                                               : "/";

@@ -28,6 +28,10 @@ struct CompileOutcome {
   std::string Text;
 };
 
+// A message of the compiler in UTF-8 with LF line ends, its paths read in
+// the system's encoding.
+std::string MessageToUtf8(const Message& message);
+
 // script_path: the .erm (or .txt) of the pair, in the system's encoding.
 // A file in open is read from there instead of from disk.
 CompileOutcome CompileInFolder(Platform& system, const std::string& script_path,

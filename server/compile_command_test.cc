@@ -5,6 +5,13 @@
 #include "fake_platform.h"
 #include "test_text.h"
 
+#ifndef _WIN32
+#include <filesystem>
+
+#include "server/system_path.h"
+#include "temporary_folder.h"
+#endif
+
 namespace varnel {
 namespace {
 
@@ -110,6 +117,26 @@ TEST(CompileInFolder, RefusesAFileTheEditorMisread) {
       outcome.Text);
   EXPECT_TRUE(platform.written.empty());
 }
+
+#ifndef _WIN32
+// Reached through a link, the script's folder's ".." is the parent of the
+// folder the link leads to: the output goes there, and the message says so.
+TEST(CompileInFolder, NamesWhereTheOutputReallyWent) {
+  const TemporaryFolder box;
+  std::filesystem::create_directories(box.root() / "real/mod/src");
+  box.Write("real/mod/src/quest.txt", "GOLD = v100\r\n");
+  box.Write("real/mod/src/quest.erm", "!!VR$GOLD$:S1;\r\n");
+  std::filesystem::create_directories(box.root() / "seen");
+  std::filesystem::create_directory_symlink(box.root() / "real/mod/src", box.root() / "seen/src");
+  const std::unique_ptr<Platform> system = MakeSystemPlatform(0, nullptr);
+  const CompileOutcome outcome = CompileInFolder(*system, (box.root() / "seen/src/quest.erm").string());
+  ASSERT_TRUE(outcome.Succeeded) << outcome.Text;
+  const std::string real = std::filesystem::canonical(box.root()).string() + "/real/mod/quest.erm";
+  EXPECT_EQ(real, outcome.Text);
+  EXPECT_EQ("!!VRv100:S1;\r\n", box.Read("real/mod/quest.erm"));
+  EXPECT_FALSE(box.Exists("seen/quest.erm"));
+}
+#endif
 
 }  // namespace
 }  // namespace varnel

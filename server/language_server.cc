@@ -1,16 +1,20 @@
 #include "server/language_server.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "compiler/run/paths.h"
+#include "compiler/run/run.h"
 #include "compiler/stage/compile_error.h"
 #include "server/compile_command.h"
 #include "server/document_texts.h"
 #include "server/json_text.h"
+#include "server/message_framing.h"
 #include "server/system_path.h"
 #include "text/cp1251.h"
 #include "text/line_ends.h"
+#include "text/terminal_text.h"
 #include "text/utf8.h"
 
 #ifndef VARNEL_VERSION
@@ -172,7 +176,12 @@ void LanguageServer::Register() {
   });
   rpc_.OnNotification("textDocument/didSave", [this](const Json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-    if (compile_on_save_ && PairOf(uri) != nullptr) CompilePair(uri);
+    // A burst of saves is one compile, once the client pauses.
+    if (!compile_on_save_ || PairOf(uri) == nullptr) return;
+    const std::string script = PairOf(uri)->Uris.Script;
+    if (std::find(compiles_on_save_.begin(), compiles_on_save_.end(), script) == compiles_on_save_.end()) {
+      compiles_on_save_.push_back(script);
+    }
   });
   rpc_.OnNotification("workspace/didChangeConfiguration", [this](const Json& params) {
     const Json settings = params.value("settings", Json::object());
@@ -227,21 +236,34 @@ Json LanguageServer::Initialize(const Json& params) {
   };
 }
 
-std::shared_ptr<const Cp1251Text> LanguageServer::LoadText(const std::string& uri) {
+std::shared_ptr<const Cp1251Text> LanguageServer::LoadText(const std::string& uri, std::string* failure) {
   if (const OpenDocument* document = documents_.Find(uri)) return document->Text;
   const std::optional<std::string> path = PathOfFileUri(uri, platform_.Style());
   if (!path) return nullptr;
   const std::string system_path = SystemPathOfUtf8(*path);
   if (!platform_.FileExists(system_path)) return nullptr;
   LoadedFile file;
-  switch (platform_.LoadFile(system_path, file)) {
+  const LoadStatus status = platform_.LoadFile(system_path, file);
+  switch (status) {
     case LoadStatus::Ok:
       return std::make_shared<Cp1251Text>(DiskText(std::string(file.Data.get(), static_cast<std::size_t>(file.Size))));
     case LoadStatus::Empty: return std::make_shared<Cp1251Text>();
     case LoadStatus::OpenFailed:
     case LoadStatus::ReadFailed: break;
   }
+  // Named as the compiler started in the pair's folder names it.
+  if (failure != nullptr) {
+    *failure = ShownAsOnTerminal(
+        MessageToUtf8(LoadFailureMessage(status, std::string(FileNamePart(system_path, platform_.Style())))));
+  }
   return nullptr;
+}
+
+void LanguageServer::ShowMessage(int type, const std::string& text) {
+  // Paths from the disk may hold any byte: shown as the terminal shows them.
+  Send({{"jsonrpc", "2.0"},
+        {"method", "window/showMessage"},
+        {"params", {{"type", type}, {"message", ShownAsOnTerminal(text)}}}});
 }
 
 void LanguageServer::Publish(const std::string& uri, Json diagnostics) {
@@ -253,8 +275,26 @@ void LanguageServer::Publish(const std::string& uri, Json diagnostics) {
 void LanguageServer::Recheck(const std::string& uri) {
   const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
   if (!uris) return;
-  std::shared_ptr<const Cp1251Text> declarations = LoadText(uris->Declarations);
-  std::shared_ptr<const Cp1251Text> script = declarations ? LoadText(uris->Script) : nullptr;
+  std::string failure;
+  std::shared_ptr<const Cp1251Text> declarations = LoadText(uris->Declarations, &failure);
+  std::shared_ptr<const Cp1251Text> script = declarations ? LoadText(uris->Script, &failure) : nullptr;
+  if (!failure.empty()) {
+    // The other file is there but cannot be read: the compile would fail
+    // with this, so the open file says it.
+    pairs_.erase(uris->Script);
+    for (const std::string* file : {&uris->Declarations, &uris->Script}) {
+      Json diagnostics = Json::array();
+      if (documents_.Find(*file) != nullptr) {
+        diagnostics.push_back(
+            {{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+             {"severity", 1},
+             {"source", "Varnel"},
+             {"message", failure}});
+      }
+      Publish(*file, std::move(diagnostics));
+    }
+    return;
+  }
   if (!declarations || !script) {
     // Not a pair (any more): plain ERM or a plain text file gets nothing.
     if (pairs_.erase(uris->Script) != 0) {
@@ -516,9 +556,57 @@ void LanguageServer::CompilePair(const std::string& uri) {
     if (document != nullptr && file_path) open.push_back({SystemPathOfUtf8(*file_path), document->Text});
   }
   const CompileOutcome outcome = CompileInFolder(platform_, SystemPathOfUtf8(*path), open);
-  Send({{"jsonrpc", "2.0"},
-        {"method", "window/showMessage"},
-        {"params", {{"type", outcome.Succeeded ? 3 : 1}, {"message", outcome.Text}}}});
+  ShowMessage(outcome.Succeeded ? 3 : 1, outcome.Text);
+}
+
+void LanguageServer::Idle() {
+  std::vector<std::string> compiles;
+  compiles.swap(compiles_on_save_);
+  for (const std::string& uri : compiles) {
+    // The pair may have gone meanwhile.
+    if (PairOf(uri) == nullptr) continue;
+    try {
+      CompilePair(uri);
+    } catch (const std::exception& error) {
+      log_(std::string("compile on save: ") + error.what());
+    }
+  }
+}
+
+void LanguageServer::HandleOversized(const OversizedMessage& message) {
+  const auto parsed = [](const std::string& json) -> Json {
+    if (json.empty()) return Json();
+    try {
+      return ParseClientJson(json);
+    } catch (const Json::exception&) {
+      return Json();
+    }
+  };
+  const Json id = parsed(message.Id);
+  const Json method = parsed(message.Method);
+  const Json uri = parsed(message.Uri);
+  const std::string limit = std::to_string(kMaxMessageBody >> 20);
+  if (id.is_string() || id.is_number_integer()) {
+    send_(SerializeJson(ErrorResponse(
+        id, rpc_error::kRequestFailed,
+        "Message of " + std::to_string(message.Length) + " bytes is over the limit of " + limit + " MiB; not read")));
+  }
+  if (id.is_null() && uri.is_string() && method.is_string() &&
+      (method == "textDocument/didOpen" || method == "textDocument/didChange")) {
+    const std::string& document = uri.get_ref<const std::string&>();
+    // Whatever the server held of it is out of date now.
+    if (documents_.Find(document) != nullptr) {
+      documents_.Close(document);
+      Recheck(document);
+    }
+    if (std::find(told_too_large_.begin(), told_too_large_.end(), document) != told_too_large_.end()) return;
+    told_too_large_.push_back(document);
+    const std::optional<std::string> path = PathOfFileUri(document, platform_.Style());
+    static constexpr Cp1251Literal kHead = u8"Документ ";
+    static constexpr Cp1251Literal kMiddle = u8" слишком велик для сервера: сообщение с его текстом больше ";
+    static constexpr Cp1251Literal kTail = u8" МиБ. Проверки и подсказки для него недоступны.";
+    ShowMessage(1, ShownText(kHead) + path.value_or(document) + ShownText(kMiddle) + limit + ShownText(kTail));
+  }
 }
 
 Json LanguageServer::ExecuteCommand(const Json& params) {

@@ -17,6 +17,7 @@
 #include "server/documents.h"
 #include "server/file_uri.h"
 #include "server/json_rpc.h"
+#include "server/oversized_message.h"
 #include "server/positions.h"
 #include "text/cp1251.h"
 
@@ -38,6 +39,17 @@ class LanguageServer {
   // of it is on its way: its texts are decoded meanwhile.
   void Prepare(std::string_view arrived, std::size_t length) { lifter_.Advance(arrived, length); }
 
+  // A message over the size limit, passed over unread: a request is
+  // answered with an error, and the user is told once of each document
+  // whose text it held.
+  void HandleOversized(const OversizedMessage& message);
+
+  // Work put off until the client pauses: the compiles that saves asked for,
+  // one for each pair however many saves came meanwhile.
+  bool HasDeferredWork() const { return !compiles_on_save_.empty(); }
+  // The client has paused: the deferred work is done.
+  void Idle();
+
   bool Exited() const { return exit_code_.has_value(); }
   // At the end of the input without "exit": 0 only after "shutdown".
   int ExitCode() const { return exit_code_.value_or(shut_down_ ? 0 : 1); }
@@ -49,7 +61,11 @@ class LanguageServer {
   Json Initialize(const Json& params);
   void Recheck(const std::string& uri);
   PairState* PairOf(const std::string& uri);
-  std::shared_ptr<const Cp1251Text> LoadText(const std::string& uri);
+  // A document's text as the editor holds it, else from disk; nullptr when
+  // there is none, with the compiler's message in failure (UTF-8) when the
+  // file is there but cannot be read.
+  std::shared_ptr<const Cp1251Text> LoadText(const std::string& uri, std::string* failure = nullptr);
+  void ShowMessage(int type, const std::string& text);
   // The document text lifted out of the message in hand at the place of value.
   Cp1251Text TakeText(const Json& value);
   void Send(const Json& message) { send_(SerializeJson(message)); }
@@ -94,6 +110,10 @@ class LanguageServer {
   std::vector<Cp1251Text> lifted_;  // the texts of the message in hand
   // Pairs by the script's URI.
   std::map<std::string, std::unique_ptr<PairState>, std::less<>> pairs_;
+  // Script URIs of the pairs a save asked to compile, in the order asked.
+  std::vector<std::string> compiles_on_save_;
+  // The documents the user was told are too large.
+  std::vector<std::string> told_too_large_;
 };
 
 }  // namespace varnel

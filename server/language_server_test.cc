@@ -5,6 +5,7 @@
 #include <map>
 
 #include "fake_platform.h"
+#include "server/message_framing.h"
 
 namespace varnel {
 namespace {
@@ -45,6 +46,14 @@ struct Session {
   void Replace(std::string_view uri, std::string text) {
     Notify("textDocument/didChange",
            {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", {{{"text", text}}}}});
+  }
+  // The window/showMessage notifications sent so far.
+  std::vector<Json> Shown() const {
+    std::vector<Json> shown;
+    for (const Json& message : sent) {
+      if (message.value("method", "") == "window/showMessage") shown.push_back(message["params"]);
+    }
+    return shown;
   }
   // The diagnostics last published for a URI; null when none were.
   Json Diagnostics(std::string_view uri) const {
@@ -201,6 +210,120 @@ TEST(LanguageServer, FlagsCharactersWindows1251CannotHold) {
   EXPECT_EQ("Символа «\xF0\x9F\x98\x80» (U+1F600) нет в кодировке Windows-1251: игра не сможет его показать",
             diagnostics[0]["message"]);
   EXPECT_EQ(RangeOf(0, 10, 11), diagnostics[1]["range"]);
+}
+
+// A message too large to read: a request gets its answer, an error; the
+// user is told once of a document that is too large, and what the server
+// held of it is not served as if it were still the editor's.
+TEST(LanguageServer, AnswersAndTellsOfAMessageTooLargeToRead) {
+  Session session;
+  session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
+  session.Open(kErmUri, "!!VR$GOLD$:S1;\r\n");
+  const std::size_t length = kMaxMessageBody + 1;
+  session.server.HandleOversized({length, "5", R"("textDocument/hover")", ""});
+  ASSERT_EQ(5, session.sent.back().value("id", 0)) << session.sent.back();
+  EXPECT_EQ(-32803, session.sent.back()["error"]["code"]);
+  EXPECT_EQ("Message of 67108865 bytes is over the limit of 64 MiB; not read", session.sent.back()["error"]["message"]);
+  EXPECT_TRUE(session.Shown().empty());
+
+  const std::string big = R"("file:///mod/src/big%1B.erm")";
+  session.server.HandleOversized({length, "", R"("textDocument/didOpen")", big});
+  session.server.HandleOversized({length, "", R"("textDocument/didOpen")", big});
+  const std::vector<Json> shown = session.Shown();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(1, shown[0]["type"]);
+  EXPECT_EQ(
+      "Документ /mod/src/big\xE2\x90\x9B.erm слишком велик для сервера: сообщение с его текстом больше 64 МиБ. "
+      "Проверки и подсказки для него недоступны.",
+      shown[0]["message"]);
+
+  // Too large a change of the open script: the editor's text is unknown now.
+  session.server.HandleOversized({length, "", R"("textDocument/didChange")", "\"" + std::string(kErmUri) + "\""});
+  EXPECT_EQ(2u, session.Shown().size());
+  EXPECT_EQ(Json(nullptr), session.Result("textDocument/hover", Session::At(kErmUri, 0, 6)));
+  // An id of no allowed kind is no request; a notification of another kind is dropped quietly.
+  const std::size_t before = session.sent.size();
+  session.server.HandleOversized({length, "[1]", "", ""});
+  session.server.HandleOversized({length, "", R"("$/progress")", ""});
+  EXPECT_EQ(before, session.sent.size());
+}
+
+// The other file of the pair is there but cannot be read: the open file
+// says so with the compiler's message, until it can be read again.
+TEST(LanguageServer, SaysWhenTheOtherFileCannotBeRead) {
+  const struct {
+    LoadStatus status;
+    std::string message;
+  } cases[] = {
+      {LoadStatus::OpenFailed,
+       "Не удалось открыть указанный файл (quest.txt).\nФайл заблокирован или уже используется"},
+      {LoadStatus::ReadFailed, "Возникла ошибка при загрузке файла (quest.txt)."},
+  };
+  for (const auto& c : cases) {
+    Session session;
+    session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
+    session.platform.load_failures["/mod/src/quest.txt"] = c.status;
+    session.Open(kErmUri, "!!VR$GOLD$:S1;\r\n");
+    const Json diagnostics = session.Diagnostics(kErmUri);
+    ASSERT_EQ(1u, diagnostics.size()) << diagnostics;
+    EXPECT_EQ(c.message, diagnostics[0]["message"]);
+    EXPECT_EQ(RangeOf(0, 0, 0), diagnostics[0]["range"]);
+    EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));
+    session.platform.load_failures.clear();
+    session.Replace(kErmUri, "!!VR$GOLD$:S2;\r\n");
+    EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
+  }
+  // The script, from the declarations' side.
+  Session session;
+  session.platform.files["/mod/src/quest.erm"] = "!!VR$GOLD$:S1;\r\n";
+  session.platform.load_failures["/mod/src/quest.erm"] = LoadStatus::ReadFailed;
+  session.Open(kTxtUri, "GOLD = v100\r\n");
+  ASSERT_EQ(1u, session.Diagnostics(kTxtUri).size());
+  EXPECT_EQ("Возникла ошибка при загрузке файла (quest.erm).", session.Diagnostics(kTxtUri)[0]["message"]);
+}
+
+// Saves in a burst are one compile once the client pauses, and one message:
+// success or failure, each burst says how it ended.
+TEST(LanguageServer, CompilesOnSaveOncePerBurst) {
+  Session session;
+  session.Notify("workspace/didChangeConfiguration", {{"settings", {{"varnel", {{"compileOnSave", true}}}}}});
+  session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
+  session.platform.files["/mod/src/quest.erm"] = "!!VR$GOLD$:S1;\r\n";
+  session.Open(kErmUri, "!!VR$GOLD$:S1;\r\n");
+  const auto burst = [&] {
+    for (int i = 0; i < 1000; ++i) session.Notify("textDocument/didSave", {{"textDocument", {{"uri", kErmUri}}}});
+    session.Notify("textDocument/didSave", {{"textDocument", {{"uri", kTxtUri}}}});  // the same pair
+  };
+  burst();
+  EXPECT_TRUE(session.Shown().empty());
+  EXPECT_TRUE(session.server.HasDeferredWork());
+  session.server.Idle();
+  EXPECT_FALSE(session.server.HasDeferredWork());
+  ASSERT_EQ(1u, session.Shown().size());
+  EXPECT_EQ(3, session.Shown()[0]["type"]);
+  EXPECT_EQ(1u, session.platform.written.size());
+
+  session.Replace(kErmUri, "!!VR$NOPE$:S1;\r\n");
+  for (int round = 0; round < 2; ++round) {
+    burst();
+    session.server.Idle();
+    ASSERT_EQ(2u + static_cast<std::size_t>(round), session.Shown().size());
+    EXPECT_EQ(1, session.Shown().back()["type"]);
+  }
+  session.server.Idle();  // nothing put off
+  EXPECT_EQ(3u, session.Shown().size());
+}
+
+// A path from the disk reaches the editor's message as the terminal shows
+// it: control characters as their pictures.
+TEST(LanguageServer, ShowsPathsInMessagesAsTheTerminalDoes) {
+  Session session;
+  session.platform.files["/mod\x1B]0;x\x07/src/quest.txt"] = "GOLD = v100\r\n";
+  session.platform.files["/mod\x1B]0;x\x07/src/quest.erm"] = "!!VR$GOLD$:S1;\r\n";
+  session.Result("workspace/executeCommand",
+                 {{"command", "varnel.compile"}, {"arguments", {"file:///mod%1B%5D0%3Bx%07/src/quest.erm"}}});
+  ASSERT_EQ(1u, session.Shown().size());
+  EXPECT_EQ("/mod\xE2\x90\x9B]0;x\xE2\x90\x87/quest.erm", session.Shown()[0]["message"]);
 }
 
 // A lone surrogate in a change is the editor's one character, U+FFFD: the

@@ -13,6 +13,9 @@
 
 namespace {
 
+// How long the client must be quiet for its burst of saves to be over.
+constexpr int kPause = 100;
+
 void LogLine(const std::string& text) {
   std::fprintf(stderr, "Varnel_LS: %s\n", text.c_str());
   std::fflush(stderr);
@@ -38,9 +41,12 @@ int main(int argc, char** argv) {
   varnel::MessageSplitter splitter;
   std::vector<char> buffer(varnel::kReadChunk);
   while (!server.Exited() && !client_gone) {
+    // Work put off (a burst of saves) waits for a pause of the client.
+    if (server.HasDeferredWork() && !varnel::StdinArrivesWithin(kPause)) server.Idle();
     const std::size_t got = varnel::ReadStdin(buffer.data(), buffer.size());
     if (got == 0) {
       if (splitter.Pending() != 0) LogLine("input ended inside a message");
+      server.Idle();
       return server.ExitCode();
     }
     splitter.Append(std::string_view(buffer.data(), got));
@@ -49,6 +55,7 @@ int main(int argc, char** argv) {
       std::optional<std::string> message = splitter.Next(error);
       if (!error.empty()) {
         LogLine(error);
+        if (const auto oversized = splitter.TakeOversized()) server.HandleOversized(*oversized);
         continue;
       }
       if (!message) {

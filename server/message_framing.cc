@@ -13,6 +13,8 @@ constexpr std::string_view kLengthName = "Content-Length";
 constexpr std::size_t kMaxHeaderBlock = 8192;
 // A body longer than this is handed over rather than copied.
 constexpr std::size_t kLargeBody = std::size_t{1} << 16;
+// A length beyond this is no client's: its header is skipped, not its body.
+constexpr std::size_t kMaxPassedBody = std::size_t{1} << 50;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -28,7 +30,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 // The length's digits, or nothing when they are not a plain decimal number
-// within the limit (too long a number counts as over the limit).
+// (too long a number counts as too large).
 enum class LengthStatus { Ok, Missing, Malformed, TooLarge };
 LengthStatus ParseLength(std::string_view header, std::size_t& length) {
   bool seen = false;
@@ -45,7 +47,7 @@ LengthStatus ParseLength(std::string_view header, std::size_t& length) {
     for (const char c : digits) {
       if (c < '0' || c > '9') return LengthStatus::Malformed;
       length = length * 10 + static_cast<std::size_t>(c - '0');
-      if (length > kMaxMessageBody) return LengthStatus::TooLarge;
+      if (length > kMaxPassedBody) return LengthStatus::TooLarge;
     }
   }
   return seen ? LengthStatus::Ok : LengthStatus::Missing;
@@ -81,8 +83,21 @@ std::optional<MessageSplitter::PartialBody> MessageSplitter::Partial() const {
   return PartialBody{buffer_, waiting_};
 }
 
+std::optional<std::string> MessageSplitter::PassOversized(std::string& error) {
+  const std::size_t take = std::min(oversized_left_, buffer_.size() - start_);
+  oversized_reader_.Feed(std::string_view(buffer_).substr(start_, take));
+  start_ += take;
+  oversized_left_ -= take;
+  Compact();
+  if (oversized_left_ != 0) return std::nullopt;
+  oversized_ = oversized_reader_.Finish(oversized_length_);
+  error = "Content-Length over " + std::to_string(kMaxMessageBody) + " bytes; message skipped";
+  return std::nullopt;
+}
+
 std::optional<std::string> MessageSplitter::Next(std::string& error) {
   error.clear();
+  if (oversized_left_ != 0) return PassOversized(error);
   if (waiting_ != 0) {
     if (buffer_.size() < waiting_) return std::nullopt;
     // Handed over, not copied; what follows it is.
@@ -135,6 +150,11 @@ std::optional<std::string> MessageSplitter::Next(std::string& error) {
     case LengthStatus::TooLarge:
       return Refuse(error, "Content-Length over " + std::to_string(kMaxMessageBody) + " bytes; message skipped",
                     start_ + body);
+  }
+  if (length > kMaxMessageBody) {
+    start_ += body;
+    oversized_length_ = oversized_left_ = length;
+    return PassOversized(error);
   }
   if (rest.size() - body < length) {
     // Room for the whole message and the read that ends it, at once: a

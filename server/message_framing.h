@@ -1,6 +1,8 @@
 // Cuts the byte stream from the client into messages by their
 // "Content-Length" header. A broken header is reported and skipped: the
 // splitter then looks for the next "Content-Length:" and goes on from there.
+// A body over the limit is passed over as it arrives, without being kept,
+// and what the server must answer to it is read on the way.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "server/oversized_message.h"
+
 namespace varnel {
 
-// A body larger than this is refused: no client sends one, and taking it on
-// trust would let one header make the server hold any amount of memory.
+// A body larger than this is not kept: taking it on trust would let one
+// header make the server hold any amount of memory.
 inline constexpr std::size_t kMaxMessageBody = std::size_t{64} << 20;
 
 // The most bytes the server reads at once. More costs the small messages
@@ -27,6 +31,14 @@ class MessageSplitter {
   // caller reports it and calls again.
   std::optional<std::string> Next(std::string& error);
 
+  // After Next has told of a body over the limit that has passed: what was
+  // read of it, once.
+  std::optional<OversizedMessage> TakeOversized() {
+    std::optional<OversizedMessage> taken = std::move(oversized_);
+    oversized_.reset();
+    return taken;
+  }
+
   // Bytes held that are not yet part of a whole message.
   std::size_t Pending() const { return buffer_.size() - start_; }
 
@@ -41,6 +53,7 @@ class MessageSplitter {
 
  private:
   std::optional<std::string> Refuse(std::string& error, std::string text, std::size_t skip_to);
+  std::optional<std::string> PassOversized(std::string& error);
   void Compact();
 
   std::string buffer_;
@@ -49,6 +62,11 @@ class MessageSplitter {
   // The length of a large body that waits at the front of the buffer for
   // the rest of its bytes; 0 when none does.
   std::size_t waiting_ = 0;
+  // A body over the limit being passed over: its length, what is left of it.
+  std::size_t oversized_length_ = 0;
+  std::size_t oversized_left_ = 0;
+  OversizedMessageReader oversized_reader_;
+  std::optional<OversizedMessage> oversized_;
 };
 
 }  // namespace varnel

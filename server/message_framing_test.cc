@@ -90,14 +90,56 @@ TEST(MessageSplitter, RefusesABadHeaderAndResyncs) {
       {"Content-Length:\r\n\r\nContent-Length: 1\r\n\r\nz", {"[malformed Content-Length; message skipped]", "z"}},
       {"Content-Length: 1\r\nContent-Length: 1\r\n\r\nzContent-Length: 1\r\n\r\ny",
        {"[malformed Content-Length; message skipped]", "y"}},
-      {"Content-Length: 67108865\r\n\r\n{}Content-Length: 1\r\n\r\nz",
-       {"[Content-Length over 67108864 bytes; message skipped]", "z"}},
       {"Content-Length: 99999999999999999999999999\r\n\r\nContent-Length: 1\r\n\r\nz",
        {"[Content-Length over 67108864 bytes; message skipped]", "z"}},
       // Garbage before a header is a header without a length.
       {"garbage\r\n\r\nContent-Length: 1\r\n\r\nz", {"[message without Content-Length; skipped]", "z"}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, Split({c.stream})) << c.stream;
+}
+
+// A body over the limit is passed over whole, as its length says, however
+// it arrives and whatever it holds, and read on the way for its id.
+TEST(MessageSplitter, PassesOverABodyOverTheLimit) {
+  const std::size_t length = kMaxMessageBody + 1;
+  const std::string head = R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"text":")";
+  const std::string tail = R"("}},"id":7})";
+  // Header-like text inside the body is the body's.
+  std::string filler = "Content-Length: 1\r\n\r\nz";
+  filler += std::string(length - head.size() - tail.size() - filler.size(), 'x');
+  for (const std::size_t piece : {std::size_t{1} << 20, length + 100}) {
+    SCOPED_TRACE(piece);
+    const std::string stream =
+        "Content-Length: " + std::to_string(length) + "\r\n\r\n" + head + filler + tail + "Content-Length: 1\r\n\r\nq";
+    MessageSplitter splitter;
+    std::vector<std::string> out;
+    std::string error;
+    std::size_t most_held = 0;
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+      splitter.Append(std::string_view(stream).substr(at, piece));
+      most_held = std::max(most_held, splitter.Pending());
+      for (;;) {
+        std::optional<std::string> message = splitter.Next(error);
+        if (message) {
+          out.push_back(*message);
+        } else if (!error.empty()) {
+          out.push_back("[" + error + "]");
+          const std::optional<OversizedMessage> oversized = splitter.TakeOversized();
+          ASSERT_TRUE(oversized);
+          EXPECT_EQ(length, oversized->Length);
+          EXPECT_EQ("7", oversized->Id);
+          EXPECT_EQ(R"("textDocument/didOpen")", oversized->Method);
+          EXPECT_FALSE(splitter.TakeOversized());
+        } else {
+          break;
+        }
+      }
+    }
+    EXPECT_EQ((Strings{"[Content-Length over 67108864 bytes; message skipped]", "q"}), out);
+    if (piece < length) {
+      EXPECT_LE(most_held, 2 * piece);  // passed over, not kept
+    }
+  }
 }
 
 TEST(MessageSplitter, TakesTheLargestAllowedLength) {

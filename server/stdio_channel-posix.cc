@@ -1,6 +1,7 @@
 #include "server/stdio_channel.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -23,6 +24,15 @@ std::size_t ReadStdin(char* buffer, std::size_t size) {
     const ssize_t got = read(STDIN_FILENO, buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) return 0;
+  }
+}
+
+bool StdinArrivesWithin(int milliseconds) {
+  pollfd entry{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&entry, 1, milliseconds);
+    if (ready >= 0) return ready > 0;  // the end of the input counts as input
+    if (errno != EINTR) return false;
   }
 }
 

@@ -22,6 +22,21 @@ std::size_t ReadStdin(char* buffer, std::size_t size) {
   return got;
 }
 
+bool StdinArrivesWithin(int milliseconds) {
+  // Only a pipe can be asked; it is what editors give.
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  for (int waited = 0;; waited += 10) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) {
+      // A broken pipe is the end of the input, which the next read sees.
+      return GetLastError() == ERROR_BROKEN_PIPE;
+    }
+    if (available > 0) return true;
+    if (waited >= milliseconds) return false;
+    Sleep(10);
+  }
+}
+
 bool WriteStdout(std::string_view bytes) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   while (!bytes.empty()) {

@@ -14,6 +14,10 @@ void PrepareStdio();
 // of the input or on an error.
 std::size_t ReadStdin(char* buffer, std::size_t size);
 
+// True when input arrives within the time, at once when some waits
+// already; false when none came, or when that cannot be told.
+bool StdinArrivesWithin(int milliseconds);
+
 // False when the client is gone.
 bool WriteStdout(std::string_view bytes);
 

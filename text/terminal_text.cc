@@ -25,11 +25,14 @@ std::string MessageForTerminal(const Message& message) {
   for (const Message::Piece& piece : message.pieces()) {
     utf8 += piece.Kind == Message::PieceKind::Path ? ReplaceInvalidUtf8(piece.Bytes) : Cp1251ToUtf8(piece.Bytes);
   }
+  return ShownAsOnTerminal(utf8) + '\n';
+}
+
+std::string ShownAsOnTerminal(std::string_view utf8) {
   const std::string lines = WithLfLineEnds(utf8);
   std::string out;
   out.reserve(lines.size() + 1);
   for (std::size_t i = 0; i < lines.size();) AppendUtf8(out, Shown(DecodeUtf8Lenient(lines, i)));
-  out += '\n';
   return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "text/message.h"
 
@@ -16,5 +17,9 @@ namespace varnel {
 // (U+0080 to U+009F, only a path can hold one) becomes U+FFFD, as some
 // terminals obey those too. One LF closes the message.
 std::string MessageForTerminal(const Message& message);
+
+// UTF-8 text shown the same way, without the closing LF: for a text that
+// holds a path and goes to an editor's message.
+std::string ShownAsOnTerminal(std::string_view utf8);
 
 }  // namespace varnel

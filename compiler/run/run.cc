@@ -17,10 +17,7 @@ namespace {
 // of a page can cost more than the pass spends on it.
 constexpr std::size_t kOutputPieceSize = std::size_t{16} << 10;
 
-[[noreturn]] void ReadError(const std::string& path) {
-  static constexpr Cp1251Literal kHead = u8"Возникла ошибка при загрузке файла (";
-  FileError(Message(kHead).Path(path).Text(")."));
-}
+[[noreturn]] void ReadError(const std::string& path) { FileError(LoadFailureMessage(LoadStatus::ReadFailed, path)); }
 
 // Another program may shorten an input under the run; what was read of it
 // then is not the author's text, and no output or message may come of it.
@@ -43,24 +40,31 @@ void RefuseUtf8(const LoadedFile& file, const std::string& path) {
 // Loads the file at path into file and puts the cursor at its start.
 void LoadWhole(RunState& state, Platform& platform, const std::string& path, LoadedFile& file) {
   file = LoadedFile{};
-  switch (platform.LoadFile(path, file)) {
-    case LoadStatus::Ok: break;
-    case LoadStatus::OpenFailed: {
-      static constexpr Cp1251Literal kHead = u8"Не удалось открыть указанный файл (";
-      static constexpr Cp1251Literal kTail = u8").\r\nФайл заблокирован или уже используется";
-      FileError(Message(kHead).Path(path).Text(kTail));
-    }
-    case LoadStatus::Empty: {
-      static constexpr Cp1251Literal kText = u8"Указанный файл пуст!";
-      FileError(Message(kText));
-    }
-    case LoadStatus::ReadFailed: ReadError(path);
-  }
+  const LoadStatus status = platform.LoadFile(path, file);
+  if (status != LoadStatus::Ok) FileError(LoadFailureMessage(status, path));
   RefuseUtf8(file, path);
   InitCursor(state.Cursor, file.Data.get(), file.Size, kLF);
 }
 
 }  // namespace
+
+Message LoadFailureMessage(LoadStatus status, const std::string& path) {
+  switch (status) {
+    case LoadStatus::Ok: break;
+    case LoadStatus::OpenFailed: {
+      static constexpr Cp1251Literal kHead = u8"Не удалось открыть указанный файл (";
+      static constexpr Cp1251Literal kTail = u8").\r\nФайл заблокирован или уже используется";
+      return Message(kHead).Path(path).Text(kTail);
+    }
+    case LoadStatus::Empty: {
+      static constexpr Cp1251Literal kText = u8"Указанный файл пуст!";
+      return Message(kText);
+    }
+    case LoadStatus::ReadFailed: break;
+  }
+  static constexpr Cp1251Literal kHead = u8"Возникла ошибка при загрузке файла (";
+  return Message(kHead).Path(path).Text(").");
+}
 
 void LoadDeclarationFile(RunState& state, Platform& platform) {
   const std::vector<std::string> arguments = platform.Arguments();

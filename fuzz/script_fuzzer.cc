@@ -63,9 +63,9 @@ class CheckingListener final : public varnel::PassListener {
   const char* last_end_ = nullptr;
 };
 
-// The pass over the script with the fixed declarations: its output, or its
-// message.
-std::string Translate(std::string_view script, varnel::PassListener* listener) {
+// The pass over the script with the fixed declarations, with a listener (the
+// general path) or in a form: its output, or its message.
+std::string Translate(std::string_view script, varnel::PassListener* listener, varnel::VectorForm form) {
   using namespace varnel;
   RunState state;
   InitCursor(state.Cursor, kDeclarations.data(), static_cast<std::int32_t>(kDeclarations.size()), kLF);
@@ -74,26 +74,24 @@ std::string Translate(std::string_view script, varnel::PassListener* listener) {
   ScriptPass pass{state.Cursor, state.GlobalVariables, state.Constants, state.LocalVariables, state.Output};
   pass.Listener = listener;
   try {
-    TranslateScript(pass);
+    TranslateScript(pass, form);
   } catch (const CompileError& error) {
     return "failed: " + error.message.Bytes();
   }
   return std::string(state.Output.bytes());
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The pass in one form, which the processor runs, checked on its own and
+// against the general path's outcome.
+void CheckForm(std::string_view script, varnel::VectorForm form, const std::string& general) {
   using namespace varnel;
-  if (size == 0 || size > INT32_MAX) return 0;
-  const std::string_view script(reinterpret_cast<const char*>(data), size);
   RunState state;
   InitCursor(state.Cursor, kDeclarations.data(), static_cast<std::int32_t>(kDeclarations.size()), kLF);
   ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
-  InitCursor(state.Cursor, script.data(), static_cast<std::int32_t>(size), kLF);
+  InitCursor(state.Cursor, script.data(), static_cast<std::int32_t>(script.size()), kLF);
   ScriptPass pass{state.Cursor, state.GlobalVariables, state.Constants, state.LocalVariables, state.Output};
   try {
-    TranslateScript(pass);
+    TranslateScript(pass, form);
   } catch (const CompileError& error) {
     const std::string message = error.message.Bytes();
     fuzz::Require(!message.empty(), "a failure has a message");
@@ -105,9 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Require(begin <= script.size() && error.place.Line == fuzz::LineCount(script.substr(0, begin)),
                     "an error names the line it begins on");
     }
-    CheckingListener listener(script);
-    fuzz::Require(Translate(script, &listener) == "failed: " + message, "a listened pass fails alike");
-    return 0;
+    fuzz::Require(general == "failed: " + message, "every form fails as the general path");
+    return;
   }
   fuzz::Require(state.Cursor.Position == state.Cursor.Size, "the pass reads to the end");
   fuzz::CheckTable(state.LocalVariables);
@@ -115,8 +112,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (script.find_first_of("$@(~`") == std::string_view::npos) {
     fuzz::Require(state.Output.bytes() == script, "plain text is copied unchanged");
   }
-  // A listener changes nothing of what the pass does.
+  fuzz::Require(general == state.Output.bytes(), "every form translates as the general path");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace varnel;
+  if (size == 0 || size > INT32_MAX) return 0;
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  // The general path: a listener takes every construct through its handler.
   CheckingListener listener(script);
-  fuzz::Require(Translate(script, &listener) == state.Output.bytes(), "a listened pass translates alike");
+  const std::string general = Translate(script, &listener, VectorForm::Baseline);
+  for (const VectorForm form : kVectorForms) {
+    if (ProcessorRuns(form)) CheckForm(script, form, general);
+  }
   return 0;
 }

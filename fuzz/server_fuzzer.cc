@@ -37,11 +37,12 @@ std::optional<varnel::Json> Parsed(std::string_view body) {
 
 // The documents' texts lifted out of a body before parsing are what the
 // parser makes of them, and the rest parses to the same tree.
-void CheckLiftedTexts(std::string_view body, std::optional<varnel::Json> whole) {
+// In the form given, which the processor runs.
+void CheckLiftedTexts(std::string_view body, std::optional<varnel::Json> whole, varnel::VectorForm form) {
   using namespace varnel;
-  std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+  std::optional<LiftedBody> lifted = LiftDocumentTexts(body, form);
   // The same body arriving in parts is read the same.
-  DocumentTextLifter lifter;
+  DocumentTextLifter lifter(form);
   const std::size_t step = 1 + body.size() % 13 + body.size() / 5;
   for (std::size_t arrived = 0; arrived < body.size(); arrived += step)
     lifter.Advance(body.substr(0, arrived), body.size());
@@ -168,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (parsed->contains("method") || !(parsed->contains("result") || parsed->contains("error")))) {
       ++requests;
     }
-    CheckLiftedTexts(*message, parsed);
+    for (const VectorForm form : kVectorForms) {
+      if (ProcessorRuns(form)) CheckLiftedTexts(*message, parsed, form);
+    }
     CheckOversizedReading(*message, parsed);
     const std::size_t parse_errors_before = parse_errors;
     server.Handle(*message);

@@ -3,15 +3,6 @@
 #include <array>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-// The shuffle of SSSE3, used behind a check of the processor.
-#include <tmmintrin.h>
-#define VARNEL_WIDE_TEXT_DECODE 1
-#endif
-
 #include "compiler/scan/byte_search.h"
 #include "platform/memory.h"
 #include "server/json_text.h"
@@ -186,8 +177,8 @@ TextStep DecodeTextBaseline(std::string_view body, bool whole, std::size_t& i, c
   }
 }
 
-#ifdef VARNEL_WIDE_TEXT_DECODE
-#define VARNEL_WIDE __attribute__((target("ssse3,popcnt")))
+#ifdef VARNEL_X86_FORMS
+#define VARNEL_WIDE __attribute__((target(VARNEL_SHUFFLE_TARGET)))
 
 // Decodes the start of the sixteen bytes at in to out: plain ASCII bytes
 // stay, the letters А to я (D0 90 to D1 8F) become C0 to FF. Returns how
@@ -283,11 +274,12 @@ bool DocumentTextLifter::Read(std::string_view body, bool whole) {
       if (text_.Bytes.size() < room) text_.Bytes.resize(room);
       char* const begin = text_.Bytes.data();
       char* out = begin + written_;
-#ifdef VARNEL_WIDE_TEXT_DECODE
       // A script is mostly ASCII and Cyrillic letters; the shuffle that
-      // packs them needs SSSE3, which not every x86-64 has.
-      const TextStep step = HasByteShuffle() ? DecodeTextWide(body, whole, at_, out, begin, text_)
-                                             : DecodeTextBaseline(body, whole, at_, out, begin, text_);
+      // packs them needs SSSE3, which not every x86-64 has. The wide form
+      // has no code of its own here.
+#ifdef VARNEL_X86_FORMS
+      const TextStep step = form_ != VectorForm::Baseline ? DecodeTextWide(body, whole, at_, out, begin, text_)
+                                                          : DecodeTextBaseline(body, whole, at_, out, begin, text_);
 #else
       const TextStep step = DecodeTextBaseline(body, whole, at_, out, begin, text_);
 #endif
@@ -357,17 +349,19 @@ void DocumentTextLifter::Advance(std::string_view arrived, std::size_t length) {
 }
 
 std::optional<LiftedBody> DocumentTextLifter::Finish(std::string_view body) {
-  if (length_ != body.size()) *this = DocumentTextLifter();
+  if (length_ != body.size()) *this = DocumentTextLifter(form_);
   length_ = body.size();
   std::optional<LiftedBody> lifted;
   if (!invalid_ && Read(body, true)) {
     lifted_.Rest.append(body.substr(copied_));
     lifted = std::move(lifted_);
   }
-  *this = DocumentTextLifter();
+  *this = DocumentTextLifter(form_);
   return lifted;
 }
 
-std::optional<LiftedBody> LiftDocumentTexts(std::string_view body) { return DocumentTextLifter().Finish(body); }
+std::optional<LiftedBody> LiftDocumentTexts(std::string_view body, VectorForm form) {
+  return DocumentTextLifter(form).Finish(body);
+}
 
 }  // namespace varnel

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/scan/byte_search.h"
 #include "text/cp1251.h"
 
 namespace varnel {
@@ -24,12 +25,16 @@ struct LiftedBody {
 
 // Nothing when a text is not a valid JSON string (a bad escape, a lone
 // surrogate, a raw control character): the body is then not JSON either.
-std::optional<LiftedBody> LiftDocumentTexts(std::string_view body);
+// The texts are decoded by the code of the form given, which the processor
+// must run: the best it runs unless a test holds each form to the others.
+std::optional<LiftedBody> LiftDocumentTexts(std::string_view body, VectorForm form = BestVectorForm());
 
 // LiftDocumentTexts for a body that arrives in parts: a large text is
 // decoded while the rest of it is still on its way.
 class DocumentTextLifter {
  public:
+  // Decodes with the code of the form given, as LiftDocumentTexts does.
+  explicit DocumentTextLifter(VectorForm form = BestVectorForm()) : form_(form) {}
   // What has arrived of a body of length bytes; it may be called again as
   // more of the same body arrives.
   void Advance(std::string_view arrived, std::size_t length);
@@ -49,6 +54,7 @@ class DocumentTextLifter {
   bool Read(std::string_view body, bool whole);
   bool AtLiftedPlace() const;
 
+  VectorForm form_;
   LiftedBody lifted_;
   std::vector<Level> levels_;
   std::size_t copied_ = 0;  // body[0, copied_) is in Rest

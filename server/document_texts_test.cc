@@ -17,6 +17,18 @@ std::optional<Json> Parsed(std::string_view body) {
   }
 }
 
+// The forms of the decoding this processor runs: each test holds every one
+// of them to the parser.
+std::vector<VectorForm> FormsHere() {
+  std::vector<VectorForm> forms;
+  for (const VectorForm form : kVectorForms) {
+    if (ProcessorRuns(form)) forms.push_back(form);
+  }
+  return forms;
+}
+
+std::string FormName(VectorForm form) { return " (form " + std::to_string(static_cast<int>(form)) + ")"; }
+
 std::string DidOpen(std::string_view text) {
   return R"({"method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///q.erm","text":")" +
          std::string(text) + R"("}}})";
@@ -52,34 +64,37 @@ TEST(LiftDocumentTexts, DecodesJsonStringsAsTheParserDoes) {
       {R"(\ude00\ud83d)", "??", {{0, 0xFFFD}, {1, 0xFFFD}}},
       {R"(\\ud800)", "\\ud800", {}},  // an escaped backslash, no escape
   };
-  for (const auto& c : cases) {
-    const std::string body = DidOpen(c.json);
-    const std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
-    ASSERT_TRUE(lifted) << c.json;
-    ASSERT_EQ(1u, lifted->Texts.size()) << c.json;
-    const Cp1251Text& text = lifted->Texts[0];
-    EXPECT_EQ(c.bytes, text.Bytes) << c.json;
-    std::vector<std::pair<std::int32_t, char32_t>> foreign;
-    for (const ForeignChar& f : text.Foreign) foreign.emplace_back(f.Offset, f.Code);
-    EXPECT_EQ(c.foreign, foreign) << c.json;
-    // The same as the parser's string converted afterwards, the rest intact.
-    std::optional<Json> whole = Parsed(body);
-    ASSERT_TRUE(whole) << c.json;
-    const Cp1251Text converted =
-        Utf8ToCp1251Text((*whole)["params"]["textDocument"]["text"].get_ref<const std::string&>());
-    EXPECT_EQ(converted.Bytes, text.Bytes) << c.json;
-    EXPECT_EQ(converted.Foreign.size(), text.Foreign.size()) << c.json;
-    Json rest = Json::parse(lifted->Rest);
-    EXPECT_EQ("0", rest["params"]["textDocument"]["text"]) << c.json;
-    rest["params"]["textDocument"].erase("text");
-    (*whole)["params"]["textDocument"].erase("text");
-    EXPECT_EQ(*whole, rest) << c.json;
+  for (const VectorForm form : FormsHere()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(FormName(form));
+      const std::string body = DidOpen(c.json);
+      const std::optional<LiftedBody> lifted = LiftDocumentTexts(body, form);
+      ASSERT_TRUE(lifted) << c.json;
+      ASSERT_EQ(1u, lifted->Texts.size()) << c.json;
+      const Cp1251Text& text = lifted->Texts[0];
+      EXPECT_EQ(c.bytes, text.Bytes) << c.json;
+      std::vector<std::pair<std::int32_t, char32_t>> foreign;
+      for (const ForeignChar& f : text.Foreign) foreign.emplace_back(f.Offset, f.Code);
+      EXPECT_EQ(c.foreign, foreign) << c.json;
+      // The same as the parser's string converted afterwards, the rest intact.
+      std::optional<Json> whole = Parsed(body);
+      ASSERT_TRUE(whole) << c.json;
+      const Cp1251Text converted =
+          Utf8ToCp1251Text((*whole)["params"]["textDocument"]["text"].get_ref<const std::string&>());
+      EXPECT_EQ(converted.Bytes, text.Bytes) << c.json;
+      EXPECT_EQ(converted.Foreign.size(), text.Foreign.size()) << c.json;
+      Json rest = Json::parse(lifted->Rest);
+      EXPECT_EQ("0", rest["params"]["textDocument"]["text"]) << c.json;
+      rest["params"]["textDocument"].erase("text");
+      (*whole)["params"]["textDocument"].erase("text");
+      EXPECT_EQ(*whole, rest) << c.json;
+    }
   }
 }
 
 // Converted as the parser's string would be, with the rest intact.
-void ExpectLiftedAsParsed(const std::string& body, const std::string& label) {
-  const std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
+void ExpectLiftedAsParsed(const std::string& body, VectorForm form, const std::string& label) {
+  const std::optional<LiftedBody> lifted = LiftDocumentTexts(body, form);
   ASSERT_TRUE(lifted) << label;
   ASSERT_EQ(1u, lifted->Texts.size()) << label;
   const std::optional<Json> whole = Parsed(body);
@@ -109,11 +124,14 @@ TEST(LiftDocumentTexts, DecodesLongTextsAtEveryPlaceOfABlock) {
       "\xF0\x9F\x98\x80",  // 😀
       "\x7F~ ",
   };
-  for (const std::string_view piece : pieces) {
-    for (std::size_t before = 0; before < 40; ++before) {
-      for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{17}}) {
-        const std::string text = std::string(before, 'a') + "\xD0\xB6" + std::string(piece) + std::string(after, 'b');
-        ExpectLiftedAsParsed(DidOpen(text), std::string(piece) + " after " + std::to_string(before));
+  for (const VectorForm form : FormsHere()) {
+    for (const std::string_view piece : pieces) {
+      for (std::size_t before = 0; before < 40; ++before) {
+        for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{17}}) {
+          const std::string text = std::string(before, 'a') + "\xD0\xB6" + std::string(piece) + std::string(after, 'b');
+          ExpectLiftedAsParsed(DidOpen(text), form,
+                               std::string(piece) + " after " + std::to_string(before) + FormName(form));
+        }
       }
     }
   }
@@ -144,16 +162,19 @@ TEST(DocumentTextLifter, ReadsABodyArrivingInPartsAsAWholeOne) {
       R"({"params":{"contentChanges":[{"range":{},"text":")" + long_text + R"("},{"text":"b"}],"x":"}{\""}})",
       R"({"params":{"textDocument":{"t\u0065xt":")" + long_text + R"(","text":"b"}}})",
   };
-  for (const std::string& body : bodies) {
-    const std::optional<LiftedBody> whole = LiftDocumentTexts(body);
-    for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{100}}) {
-      DocumentTextLifter lifter;
-      for (std::size_t arrived = 0; arrived < body.size(); arrived += step) {
-        lifter.Advance(std::string_view(body).substr(0, arrived), body.size());
+  for (const VectorForm form : FormsHere()) {
+    SCOPED_TRACE(FormName(form));
+    for (const std::string& body : bodies) {
+      const std::optional<LiftedBody> whole = LiftDocumentTexts(body, form);
+      for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{100}}) {
+        DocumentTextLifter lifter(form);
+        for (std::size_t arrived = 0; arrived < body.size(); arrived += step) {
+          lifter.Advance(std::string_view(body).substr(0, arrived), body.size());
+        }
+        ExpectSameLift(whole, lifter.Finish(body), body.substr(0, 60) + " by " + std::to_string(step));
+        // The lifter is ready for the next body, of any length.
+        ExpectSameLift(LiftDocumentTexts(bodies[0], form), lifter.Finish(bodies[0]), "after " + body.substr(0, 60));
       }
-      ExpectSameLift(whole, lifter.Finish(body), body.substr(0, 60) + " by " + std::to_string(step));
-      // The lifter is ready for the next body, of any length.
-      ExpectSameLift(LiftDocumentTexts(bodies[0]), lifter.Finish(bodies[0]), "after " + body.substr(0, 60));
     }
   }
 }
@@ -162,17 +183,20 @@ TEST(LiftDocumentTexts, RefusesWhatTheParserRefuses) {
   const std::string_view cases[] = {
       R"(\x)", R"(\u12)", R"(\u12g4)", R"(\ud83d\u12)", R"(\U0416)", "a\x01", "a\tb", "a\nb", R"(\)",
   };
-  for (const std::string_view json : cases) {
-    const std::string body = DidOpen(json);
-    EXPECT_FALSE(Parsed(body)) << json;
-    const std::optional<LiftedBody> lifted = LiftDocumentTexts(body);
-    EXPECT_TRUE(!lifted || !Parsed(lifted->Rest)) << json;
+  for (const VectorForm form : FormsHere()) {
+    SCOPED_TRACE(FormName(form));
+    for (const std::string_view json : cases) {
+      const std::string body = DidOpen(json);
+      EXPECT_FALSE(Parsed(body)) << json;
+      const std::optional<LiftedBody> lifted = LiftDocumentTexts(body, form);
+      EXPECT_TRUE(!lifted || !Parsed(lifted->Rest)) << json;
+    }
+    // A body cut inside the text: its rest is not JSON either.
+    const std::string body = DidOpen("abc");
+    const std::optional<LiftedBody> cut = LiftDocumentTexts(body.substr(0, body.size() - 4), form);
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(Parsed(cut->Rest));
   }
-  // A body cut inside the text: its rest is not JSON either.
-  const std::string body = DidOpen("abc");
-  const std::optional<LiftedBody> cut = LiftDocumentTexts(body.substr(0, body.size() - 4));
-  ASSERT_TRUE(cut);
-  EXPECT_FALSE(Parsed(cut->Rest));
 }
 
 TEST(LiftDocumentTexts, TakesOnlyTheDocumentsTexts) {
@@ -199,13 +223,16 @@ TEST(LiftDocumentTexts, TakesOnlyTheDocumentsTexts) {
       {R"([{"params":{"textDocument":{"text":"a"}}}])", R"([{"params":{"textDocument":{"text":"a"}}}])", {}},
       {R"({"params":{"textDocument":{"text":5}}})", R"({"params":{"textDocument":{"text":5}}})", {}},
   };
-  for (const auto& c : cases) {
-    const std::optional<LiftedBody> lifted = LiftDocumentTexts(c.body);
-    ASSERT_TRUE(lifted) << c.body;
-    EXPECT_EQ(c.rest, lifted->Rest) << c.body;
-    std::vector<std::string> texts;
-    for (const Cp1251Text& text : lifted->Texts) texts.push_back(text.Bytes);
-    EXPECT_EQ(c.texts, texts) << c.body;
+  for (const VectorForm form : FormsHere()) {
+    SCOPED_TRACE(FormName(form));
+    for (const auto& c : cases) {
+      const std::optional<LiftedBody> lifted = LiftDocumentTexts(c.body, form);
+      ASSERT_TRUE(lifted) << c.body;
+      EXPECT_EQ(c.rest, lifted->Rest) << c.body;
+      std::vector<std::string> texts;
+      for (const Cp1251Text& text : lifted->Texts) texts.push_back(text.Bytes);
+      EXPECT_EQ(c.texts, texts) << c.body;
+    }
   }
   EXPECT_EQ("1", Json::parse(LiftDocumentTexts(cases[2].body)->Rest)["params"]["textDocument"]["text"]);
 }

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/scan/byte_search.h"
 #include "compiler/stage/compile_error.h"
+#include "compiler/stage/pass_listener.h"
 #include "platform/platform-memory.h"
 #include "test_text.h"
 #include "text/cp1251.h"
@@ -24,10 +26,24 @@ struct CompileResult {
 };
 CompileResult Compile(std::string_view declarations, std::string_view script);
 
+// The pass alone, in process, over script after declarations: in the form
+// given (which the processor must run), or with a listener, which takes
+// every construct the general way whatever the form. Its output, or
+// "failed: " and its message.
+std::string TranslatedBy(std::string_view declarations, std::string_view script, VectorForm form,
+                         PassListener* listener);
+
+// Compile, and the pass alone on the general path (a listener that hears
+// nothing) and in every form this processor runs without one: a form whose
+// outcome differs from the general path's, or the general path from the
+// whole run's, fails the test. Gives the whole run's result.
+CompileResult CompileEveryWay(std::string_view declarations, std::string_view script);
+
 // "\r\nОшибка в строке №" and the number: the tail of every parse error.
 std::string LineTail(int line);
 
-// A script and what it must give: its translation, or its message.
+// A script and what it must give: its translation, or its message; checked
+// with CompileEveryWay.
 struct ScriptCase {
   std::string script, expected;
 };

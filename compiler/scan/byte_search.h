@@ -1,6 +1,9 @@
-// Searching bytes sixteen at a time with GCC's vector extensions (SSE2 on
-// x86-64, plain code elsewhere): the hot loops of the script pass look for a
-// few byte values in long stretches of text.
+// Bytes searched sixteen at a time, with GCC's vector extensions (which
+// clang has too): the hot loops of the compiler look for a few byte values
+// in long stretches of text. On x86-64 the code that uses these helpers is
+// compiled in up to three forms, by the instructions it may use (VectorForm);
+// the helpers of the two later forms are intrinsics in functions that carry
+// their form's target, so they inline only into code compiled for it.
 #pragma once
 
 #include <array>
@@ -11,12 +14,61 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && !defined(__clang__)
+#ifdef __x86_64__
 #include <immintrin.h>
-#define VARNEL_WIDE_BLOCKS 1
+// The shuffle and wide forms exist: code for them is chosen at run time.
+#define VARNEL_X86_FORMS 1
+// What each form is compiled for, as a target attribute or pragma names it.
+#define VARNEL_SHUFFLE_TARGET "ssse3,popcnt"
+#define VARNEL_WIDE_TARGET "avx2,bmi,bmi2,popcnt"
+// Around code of one form: every function defined in between, lambdas and
+// templates included, is compiled for the target given.
+#define VARNEL_PRAGMA(text) _Pragma(#text)
+#ifdef __clang__
+#define VARNEL_BEGIN_FORM_TARGET(instructions) \
+  VARNEL_PRAGMA(clang attribute push(__attribute__((target(instructions))), apply_to = function))
+#define VARNEL_END_FORM_TARGET VARNEL_PRAGMA(clang attribute pop)
+#else
+#define VARNEL_BEGIN_FORM_TARGET(instructions) VARNEL_PRAGMA(GCC push_options) VARNEL_PRAGMA(GCC target(instructions))
+#define VARNEL_END_FORM_TARGET VARNEL_PRAGMA(GCC pop_options)
+#endif
 #endif
 
 namespace varnel {
+
+// The forms of the vector code, by the instructions each may use:
+// Baseline, the x86-64 baseline (SSE2), or plain code on another processor;
+// Shuffle, SSSE3's byte shuffle and POPCNT; Wide, AVX2 (with BMI and BMI2),
+// which also reads 32 bytes at a time where that pays. A processor that runs
+// a form runs the ones before it. Code in more than one form takes the best
+// the processor runs; tests and fuzzers force each form in turn.
+enum class VectorForm { Baseline, Shuffle, Wide };
+inline constexpr VectorForm kVectorForms[] = {VectorForm::Baseline, VectorForm::Shuffle, VectorForm::Wide};
+
+// Whether this processor runs code of the form, and this build has it.
+inline bool ProcessorRuns(VectorForm form) {
+  switch (form) {
+    case VectorForm::Baseline: return true;
+#ifdef VARNEL_X86_FORMS
+    case VectorForm::Shuffle: return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    case VectorForm::Wide:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+#else
+    case VectorForm::Shuffle:
+    case VectorForm::Wide: return false;
+#endif
+  }
+  return false;
+}
+
+// The best form this processor runs, asked once.
+inline VectorForm BestVectorForm() {
+  static const VectorForm best = ProcessorRuns(VectorForm::Wide)      ? VectorForm::Wide
+                                 : ProcessorRuns(VectorForm::Shuffle) ? VectorForm::Shuffle
+                                                                      : VectorForm::Baseline;
+  return best;
+}
 
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
 
@@ -89,88 +141,66 @@ inline constexpr std::array<std::uint64_t, 256> MakeKeptPlaces() {
 }
 inline constexpr std::array<std::uint64_t, 256> kKeptPlaces = MakeKeptPlaces();
 
-// Whether the processor has the byte shuffle (SSSE3) and POPCNT, which the
-// x86-64 baseline, SSE2, lacks: code compiled for them is chosen at run
-// time with this.
-inline bool HasByteShuffle() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
-}
-
+#ifdef VARNEL_X86_FORMS
 // The bytes of block in the order given: for each byte of order, the byte
 // of block at its low four bits, or zero when its high bit is set. One
-// byte shuffle, pshufb, which only code chosen by HasByteShuffle may run
-// (written as an instruction, so that the code around it needs no target
-// of its own); a loop elsewhere (clang builds only the fuzzers, whose pass
-// takes the SSE2 path anyway).
-[[gnu::always_inline]] inline ByteBlock ShuffleBlock(ByteBlock block, ByteBlock order) {
-#if defined(__x86_64__) && !defined(__clang__)
-  asm("pshufb %1, %0" : "+x"(block) : "x"(order));
+// byte shuffle (pshufb), for code of the shuffle form and after.
+[[gnu::target(VARNEL_SHUFFLE_TARGET), gnu::always_inline]] inline ByteBlock ShuffleBlock(ByteBlock block,
+                                                                                         ByteBlock order) {
+  __m128i bytes, places;
+  std::memcpy(&bytes, &block, sizeof bytes);
+  std::memcpy(&places, &order, sizeof places);
+  const __m128i shuffled = _mm_shuffle_epi8(bytes, places);
+  std::memcpy(&block, &shuffled, sizeof block);
   return block;
+}
 #else
+// The same in plain code, for the forms' common source: no processor but
+// x86-64 has a form that runs it.
+inline ByteBlock ShuffleBlock(ByteBlock block, ByteBlock order) {
   ByteBlock shuffled;
   for (int i = 0; i < 16; ++i) shuffled[i] = (order[i] & 0x80) != 0 ? 0 : block[order[i] & 15];
   return shuffled;
+}
 #endif
-}
 
-#ifdef VARNEL_WIDE_BLOCKS
-// Thirty-two bytes at a time, for code compiled for AVX2 and chosen at run
-// time with HasWideBlocks. The few instructions without a vector operator
-// are written as instructions, as ShuffleBlock is, so that the helpers need
-// no target of their own: they exist only inlined into such code. (GCC
-// only, as the byte shuffle above.)
-inline bool HasWideBlocks() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"  // never called outside code compiled for AVX2
-
+#ifdef VARNEL_X86_FORMS
+// Thirty-two bytes at a time, for code of the wide form.
 using WideBlock = unsigned char __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline WideBlock LoadWide(const char* p) {
+[[gnu::target(VARNEL_WIDE_TARGET), gnu::always_inline]] inline WideBlock LoadWide(const char* p) {
   WideBlock block;
   std::memcpy(&block, p, sizeof block);
   return block;
 }
 
 // One bit per byte of a comparison result, the first byte in bit 0.
-[[gnu::always_inline]] inline std::uint32_t WideBitsOf(const WideBlock& mask) {
-  std::uint32_t bits;
-  asm("vpmovmskb %1, %0" : "=r"(bits) : "x"(mask));
-  return bits;
+[[gnu::target(VARNEL_WIDE_TARGET), gnu::always_inline]] inline std::uint32_t WideBitsOf(WideBlock mask) {
+  __m256i bytes;
+  std::memcpy(&bytes, &mask, sizeof bytes);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
 // ShuffleBlock on each half, with the same sixteen-byte block for both.
-[[gnu::always_inline]] inline WideBlock ShuffleWide(ByteBlock block, const WideBlock& order) {
-  const WideBlock both = __builtin_shufflevector(block, block, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
-                                                 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  WideBlock shuffled;
-  asm("vpshufb %2, %1, %0" : "=x"(shuffled) : "x"(both), "x"(order));
-  return shuffled;
-}
-
-// ShuffleBlock in code compiled for AVX2, in its encoding.
-[[gnu::always_inline]] inline ByteBlock ShuffleBlockWide(ByteBlock block, ByteBlock order) {
-  ByteBlock shuffled;
-  asm("vpshufb %2, %1, %0" : "=x"(shuffled) : "x"(block), "x"(order));
-  return shuffled;
+[[gnu::target(VARNEL_WIDE_TARGET), gnu::always_inline]] inline WideBlock ShuffleWide(ByteBlock block, WideBlock order) {
+  __m128i half;
+  std::memcpy(&half, &block, sizeof half);
+  __m256i places;
+  std::memcpy(&places, &order, sizeof places);
+  const __m256i shuffled = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(half), places);
+  WideBlock result;
+  std::memcpy(&result, &shuffled, sizeof result);
+  return result;
 }
 
 // The two halves of a wide block.
 struct BlockHalves {
   ByteBlock Low, High;
 };
-[[gnu::always_inline]] inline BlockHalves HalvesOf(const WideBlock& block) {
+[[gnu::target(VARNEL_WIDE_TARGET), gnu::always_inline]] inline BlockHalves HalvesOf(WideBlock block) {
   return {__builtin_shufflevector(block, block, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
           __builtin_shufflevector(block, block, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31)};
 }
-
-#pragma GCC diagnostic pop
 #endif
 
 // Index of the first set bit of a block's mask, or 16 when none is.

@@ -52,7 +52,8 @@ void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, Sym
   std::string_view value;
   std::uint64_t hash = 0;
   std::optional<UsualShape> shape;
-  if (cursor.Size - start.Position > 32) shape = FindUsualShape(tilde + 1);
+  // A listener hears of every declaration from the general path.
+  if (listener == nullptr && cursor.Size - start.Position > 32) shape = FindUsualShape(tilde + 1);
   if (shape) {
     // The name and value as the long way reads them: blanks trimmed, the
     // name cut at "[".

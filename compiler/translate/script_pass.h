@@ -3,6 +3,7 @@
 // to the handlers of "$", "@", "(" and "~".
 #pragma once
 
+#include "compiler/scan/byte_search.h"
 #include "compiler/scan/cursor.h"
 #include "compiler/stage/output_buffer.h"
 #include "compiler/stage/pass_listener.h"
@@ -22,18 +23,15 @@ struct ScriptPass {
   PassListener* Listener = nullptr;  // hears of every construct; none in a compile
 };
 
-// Translates from the cursor to the end; ends the run at the first error.
+// Translates from the cursor to the end, in the best form the processor
+// runs; ends the run at the first error.
 // The cursor's line is brought up to date only for an error, whose message
 // names it: after a pass that ends well it means nothing.
 void TranslateScript(ScriptPass& pass);
 
-// The pass is compiled in three forms, by the instructions they use: the
-// x86-64 baseline, SSE2; the byte shuffle, SSSE3; blocks of 32 bytes, AVX2.
-// TranslateScript takes the best this processor runs.
-enum class PassForm { Baseline, Shuffle, Wide };
-bool ProcessorRuns(PassForm form);
-// The pass in the form given, which the processor must run: for tests, that
-// hold each form to the others.
-void TranslateScript(ScriptPass& pass, PassForm form);
+// The pass in the form given, which the processor must run (ProcessorRuns):
+// for the tests and fuzzers, which hold each form to the general path. A
+// pass with a listener runs the baseline form whatever the form given.
+void TranslateScript(ScriptPass& pass, VectorForm form);
 
 }  // namespace varnel

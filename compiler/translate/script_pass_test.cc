@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "bench/corpus.h"
 #include "compiler/scan/text_ops.h"
+#include "deaf_listener.h"
 #include "fake_platform.h"
 
 namespace varnel {
 namespace {
+
+// Each test goes through CompileEveryWay: the pass in every form this
+// processor runs, and the general path, must give what it expects.
 
 TEST(TranslateScript, CopiesPlainTextAndCompacts) {
   ExpectTranslations("X = v1", {
@@ -25,7 +33,7 @@ TEST(TranslateScript, CopiesPlainTextAndCompacts) {
 }
 
 TEST(TranslateScript, CountsLinesDroppedByCompaction) {
-  const CompileResult result = Compile("X = v1", "`a\nb \n$NOSUCH$");
+  const CompileResult result = CompileEveryWay("X = v1", "`a\nb \n$NOSUCH$");
   EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №3"),
             result.message);
 }
@@ -36,7 +44,7 @@ TEST(TranslateScript, CountsLongRunsOfLineEnds) {
   std::string script(5000, '\n');
   for (int i = 0; i < 3000; ++i) script += "x\n";
   EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №8001"),
-            Compile("X = v1", script + "$NOSUCH$").message);
+            CompileEveryWay("X = v1", script + "$NOSUCH$").message);
 }
 
 // Plain text is searched sixteen bytes at a time: a special byte or a line
@@ -46,15 +54,15 @@ TEST(TranslateScript, FindsStopsAtEveryOffset) {
     std::string text;
     for (std::size_t i = 0; i < offset; ++i) text += i % 7 == 6 ? '\n' : static_cast<char>('a' + i % 26);
     const auto lines = std::count(text.begin(), text.end(), '\n');
-    EXPECT_EQ(text + "v1 tail", Compile("X = v1", text + "$X$ tail").output) << offset;
-    EXPECT_EQ(text + "(", Compile("(C) = '('", text + "(C)").output) << offset;
+    EXPECT_EQ(text + "v1 tail", CompileEveryWay("X = v1", text + "$X$ tail").output) << offset;
+    EXPECT_EQ(text + "(", CompileEveryWay("(C) = '('", text + "(C)").output) << offset;
     EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №") +
                   std::to_string(lines + 1),
-              Compile("X = v1", text + "@NOSUCH@" + text).message)
+              CompileEveryWay("X = v1", text + "@NOSUCH@" + text).message)
         << offset;
     std::string compacted = text;
     std::erase(compacted, '\n');
-    EXPECT_EQ(compacted + "xy", Compile("X = v1", "`" + text + "\n x y").output) << offset;
+    EXPECT_EQ(compacted + "xy", CompileEveryWay("X = v1", "`" + text + "\n x y").output) << offset;
   }
 }
 
@@ -76,10 +84,10 @@ TEST(TranslateScript, ExpandsReferencesOfEveryLengthAndPlace) {
       const std::string dots(tail, '.');
       const std::string script = "$" + spelling + "$@" + name + "@(" + spelling + ")$" + name + "[2]$" + dots;
       const std::string expected = "v" + number + number + "c" + number + "v" + std::to_string(length + 2) + dots;
-      EXPECT_EQ(expected, Compile(declarations, script).output) << length << " " << tail;
+      EXPECT_EQ(expected, CompileEveryWay(declarations, script).output) << length << " " << tail;
       EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $") + UpperNameOf(spelling) +
                     W(u8"X$ не существует!\r\nОшибка в строке №1"),
-                Compile(declarations, "@" + spelling + "x@" + dots).message)
+                CompileEveryWay(declarations, "@" + spelling + "x@" + dots).message)
           << length << " " << tail;
     }
   }
@@ -96,11 +104,11 @@ TEST(TranslateScript, CompactsAtEveryOffset) {
       if (kind > 1) kept += text.back();
     }
     const auto lines = std::count(text.begin(), text.end(), '\n');
-    EXPECT_EQ(kept + "v1" + kept + "\r\r", Compile("X = v1", "`" + text + "$X$" + text + " \r\n \r\n").output)
+    EXPECT_EQ(kept + "v1" + kept + "\r\r", CompileEveryWay("X = v1", "`" + text + "$X$" + text + " \r\n \r\n").output)
         << length;
     EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $NOSUCH$ не существует!\r\nОшибка в строке №") +
                   std::to_string(2 * lines + 1),
-              Compile("X = v1", "`" + text + "$X$" + text + "@NOSUCH@").message)
+              CompileEveryWay("X = v1", "`" + text + "$X$" + text + "@NOSUCH@").message)
         << length;
   }
 }
@@ -109,10 +117,11 @@ TEST(TranslateScript, CompactsAtEveryOffset) {
 // "~~" a script-local name remembered so far is gone, or has a new value.
 TEST(TranslateScript, ForgetsScriptLocalNamesAtTheClearing) {
   const std::string pad(32, '.');
-  EXPECT_EQ("v1" + pad + "\nv2" + pad + "\n5" + pad + "5" + pad,
-            Compile("Y = v5", "~X=v1\n$X$" + pad + "\n~~~X=v2\n$X$" + pad + "\n@Y@" + pad + "~~@y@" + pad).output);
+  EXPECT_EQ(
+      "v1" + pad + "\nv2" + pad + "\n5" + pad + "5" + pad,
+      CompileEveryWay("Y = v5", "~X=v1\n$X$" + pad + "\n~~~X=v2\n$X$" + pad + "\n@Y@" + pad + "~~@y@" + pad).output);
   EXPECT_EQ(W(u8"| Ошибка в *.ERM файле |\r\nПеременной $X$ не существует!\r\nОшибка в строке №4"),
-            Compile("Y = v5", "~X=v1\n$X$" + pad + "\n~~\n$X$" + pad).message);
+            CompileEveryWay("Y = v5", "~X=v1\n$X$" + pad + "\n~~\n$X$" + pad).message);
 }
 
 // The number of a variable met again with an index is read once; each
@@ -120,8 +129,8 @@ TEST(TranslateScript, ForgetsScriptLocalNamesAtTheClearing) {
 TEST(TranslateScript, AddsEveryIndexToTheNumberDeclared) {
   const std::string pad(32, '.');
   EXPECT_EQ("v33" + pad + "30" + pad + "v$1F" + pad + "47" + pad + "y8" + pad + "\ny10" + pad,
-            Compile("X = v$1F", "$X[2]$" + pad + "@X[-1]@" + pad + "$x$" + pad + "@X[0x10]@" + pad + "~L=y7\n$L[1]$" +
-                                    pad + "\n~~~L=y9\n$L[1]$" + pad)
+            CompileEveryWay("X = v$1F", "$X[2]$" + pad + "@X[-1]@" + pad + "$x$" + pad + "@X[0x10]@" + pad +
+                                            "~L=y7\n$L[1]$" + pad + "\n~~~L=y9\n$L[1]$" + pad)
                 .output);
 }
 
@@ -136,11 +145,12 @@ TEST(TranslateScript, CopiesRunsLongerThanOneTrip) {
       if (text.back() != '\n' && text.back() != ' ') compacted += text.back();
     }
     const auto lines = std::count(text.begin(), text.end(), '\n');
-    EXPECT_EQ(text, Compile("X = v1", text).output) << length;
-    EXPECT_EQ(text + "v1", Compile("X = v1", text + "$X$").output) << length;
-    EXPECT_EQ(compacted + "v1" + compacted, Compile("X = v1", "`" + text + "$X$" + text).output) << length;
-    EXPECT_EQ(error + std::to_string(lines + 1), Compile("X = v1", text + "$NOSUCH$").message) << length;
-    EXPECT_EQ(error + std::to_string(2 * lines + 1), Compile("X = v1", "`" + text + "$X$" + text + "@NOSUCH@").message)
+    EXPECT_EQ(text, CompileEveryWay("X = v1", text).output) << length;
+    EXPECT_EQ(text + "v1", CompileEveryWay("X = v1", text + "$X$").output) << length;
+    EXPECT_EQ(compacted + "v1" + compacted, CompileEveryWay("X = v1", "`" + text + "$X$" + text).output) << length;
+    EXPECT_EQ(error + std::to_string(lines + 1), CompileEveryWay("X = v1", text + "$NOSUCH$").message) << length;
+    EXPECT_EQ(error + std::to_string(2 * lines + 1),
+              CompileEveryWay("X = v1", "`" + text + "$X$" + text + "@NOSUCH@").message)
         << length;
   }
 }
@@ -148,12 +158,53 @@ TEST(TranslateScript, CopiesRunsLongerThanOneTrip) {
 TEST(TranslateScript, WritesTranslationsBeyondOneMebibyte) {
   std::string script;
   for (int i = 0; i < 70000; ++i) script += "!!VR$X$:S@X[2]@; (C)\n";
-  const CompileResult result = Compile("X = v1\r\n(C) = 'constant text'", script);
+  const CompileResult result = CompileEveryWay("X = v1\r\n(C) = 'constant text'", script);
   ASSERT_EQ("", result.message);
   std::string expected;
   for (int i = 0; i < 70000; ++i) expected += "!!VRv1:S3; constant text\n";
   EXPECT_GT(expected.size(), 1048576u);
   EXPECT_EQ(expected, result.output);
+}
+
+// The fast paths, in every form this processor runs, against the general
+// path, on realistic scripts of every kind and on copies with a few bytes
+// changed at random: outputs and messages, with the lines they name, agree.
+TEST(TranslateScript, FastPathsAgreeWithTheGeneralPath) {
+  static constexpr std::string_view kBytes = "$@()[]~`\n\r;= -0x9aZ\xC0\xE0";
+  DeafListener deaf;
+  std::uint64_t random = 12345;
+  const auto next = [&random](std::size_t n) {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>((random >> 33) % n);
+  };
+  using bench::ScriptKind;
+  for (const ScriptKind kind : {ScriptKind::Typical, ScriptKind::Dense, ScriptKind::Compact, ScriptKind::Locals}) {
+    bench::CorpusOptions options;
+    options.Kind = kind;
+    options.Declarations = 300;
+    options.ScriptBytes = 16 * 1024;
+    options.Locals = 400;
+    const bench::Corpus corpus = bench::MakeCorpus(options);
+    const auto agree = [&](const std::string& script) {
+      const std::string general = TranslatedBy(corpus.Declarations, script, VectorForm::Baseline, &deaf);
+      for (const VectorForm form : kVectorForms) {
+        if (ProcessorRuns(form)) {
+          EXPECT_EQ(general, TranslatedBy(corpus.Declarations, script, form, nullptr)) << static_cast<int>(form);
+        }
+      }
+      return !::testing::Test::HasFailure();
+    };
+    ASSERT_TRUE(agree(corpus.Script)) << static_cast<int>(kind);
+    for (int round = 0; round < 300; ++round) {
+      std::string script = corpus.Script;
+      for (std::size_t changes = 1 + next(3); changes != 0; --changes) {
+        script[next(script.size())] = kBytes[next(kBytes.size())];
+      }
+      // Cut a few at the end, where the fast paths have less to read.
+      script.resize(script.size() - next(40));
+      ASSERT_TRUE(agree(script)) << static_cast<int>(kind) << " round " << round;
+    }
+  }
 }
 
 }  // namespace

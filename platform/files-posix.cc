@@ -256,6 +256,14 @@ class PosixReplacement final : public ReplacementFile {
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
 
+  // An output expected to be long gets its writer thread before the first
+  // byte, so that the pass never waits for the page cache.
+  void ExpectBytes(std::size_t bytes) override {
+    if (status_ == WriteStatus::Ok && writer_ == nullptr && written_ == 0 && bytes >= kWriteInBackgroundFrom) {
+      StartBackgroundWriter();
+    }
+  }
+
   void Write(std::string_view bytes) override {
     if (status_ != WriteStatus::Ok) return;
     // Once the output is long, a thread of its own writes it while the pass
@@ -294,8 +302,15 @@ class PosixReplacement final : public ReplacementFile {
   }
 
  private:
-  static constexpr std::size_t kStartWritebackEvery = std::size_t{8} << 20;
+  // The disk gets each step of the output as soon as it is written: 1 MiB
+  // at first, so that a mid-sized output is mostly on its way when the pass
+  // ends, then an eighth of what is written so far, up to 8 MiB, so that a
+  // long one costs few calls. The flush at the end waits for the last step.
+  static constexpr std::size_t kShortestWritebackStep = std::size_t{1} << 20;
+  static constexpr std::size_t kLongestWritebackStep = std::size_t{8} << 20;
   static constexpr std::size_t kWriteInBackgroundFrom = std::size_t{2} << 20;
+
+  std::size_t WritebackStep() const { return std::clamp(written_ / 8, kShortestWritebackStep, kLongestWritebackStep); }
 
   void StartBackgroundWriter() {
     try {
@@ -311,14 +326,14 @@ class PosixReplacement final : public ReplacementFile {
   bool WriteParts(std::string_view bytes) {
     while (!bytes.empty()) {
       // A long piece goes in parts, so the disk can start on each meanwhile.
-      const std::size_t part = std::min(bytes.size(), kStartWritebackEvery);
+      const std::size_t part = std::min(bytes.size(), WritebackStep());
       if (!WriteAll(fd_.get(), bytes.substr(0, part))) return false;
       bytes.remove_prefix(part);
       written_ += part;
 #ifdef SYNC_FILE_RANGE_WRITE
       // Start the disk early on what is written so far, so the pass and the
       // disk work side by side and the flush at the end has little left.
-      if (written_ - started_ >= kStartWritebackEvery) {
+      if (written_ - started_ >= WritebackStep()) {
         sync_file_range(fd_.get(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                         SYNC_FILE_RANGE_WRITE);
         started_ = written_;

@@ -250,30 +250,48 @@ TEST(PosixBeginReplacement, StreamsPiecesAndDropsAnUncommittedFile) {
   EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
 }
 
-// A long output is written by a thread of its own: pieces of every size reach
-// the file whole and in order, and a file dropped uncommitted leaves nothing.
+// A long output is written by a thread of its own, started at 2 MiB or, for
+// an output announced as long, before the first byte: pieces of every size
+// reach the file whole and in order, also when the announcement was wrong,
+// and a file dropped uncommitted leaves nothing.
 TEST(PosixBeginReplacement, ALongOutputComesWholeAndInOrder) {
-  Folder folder;
-  folder.Write("quest.erm", "old");
-  std::string text;
-  for (int line = 0; text.size() < (std::size_t{9} << 20); ++line) text += "!!VR" + std::to_string(line) + ":S1;\n";
+  std::string long_text;
+  for (int line = 0; long_text.size() < (std::size_t{9} << 20); ++line) {
+    long_text += "!!VR" + std::to_string(line) + ":S1;\n";
+  }
+  const struct {
+    const char* name;
+    std::size_t announced;  // 0: no announcement
+    std::string text;
+  } cases[] = {
+      {"long, not announced", 0, long_text},
+      {"long, announced", long_text.size(), long_text},
+      {"announced as long, short", long_text.size(), "!!VR1:S1;"},
+      {"announced as long, empty", long_text.size(), ""},
+      {"announced as short, long", 100, long_text},
+  };
   // Across the slots' edges: one byte, odd lengths, exactly a mebibyte, more than one.
   const std::size_t sizes[] = {1, 300001, std::size_t{1} << 20, 77, (std::size_t{3} << 20) + 5};
-  const auto write_all = [&](ReplacementFile& file) {
-    for (std::size_t at = 0, i = 0; at < text.size(); ++i) {
-      const std::size_t n = std::min(sizes[i % std::size(sizes)], text.size() - at);
-      file.Write(std::string_view(text).substr(at, n));
-      at += n;
-    }
-  };
-  write_all(*PosixBeginReplacement("../quest.erm"));
-  EXPECT_EQ("old", folder.Read("quest.erm"));
-  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
-  const auto file = PosixBeginReplacement("../quest.erm");
-  write_all(*file);
-  ASSERT_EQ(WriteStatus::Ok, file->Commit());
-  EXPECT_TRUE(folder.Read("quest.erm") == text);
-  EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List());
+  for (const auto& c : cases) {
+    Folder folder;
+    folder.Write("quest.erm", "old");
+    const auto write_all = [&](ReplacementFile& file) {
+      if (c.announced > 0) file.ExpectBytes(c.announced);
+      for (std::size_t at = 0, i = 0; at < c.text.size(); ++i) {
+        const std::size_t n = std::min(sizes[i % std::size(sizes)], c.text.size() - at);
+        file.Write(std::string_view(c.text).substr(at, n));
+        at += n;
+      }
+    };
+    write_all(*PosixBeginReplacement("../quest.erm"));
+    EXPECT_EQ("old", folder.Read("quest.erm")) << c.name;
+    EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List()) << c.name;
+    const auto file = PosixBeginReplacement("../quest.erm");
+    write_all(*file);
+    ASSERT_EQ(WriteStatus::Ok, file->Commit()) << c.name;
+    EXPECT_TRUE(folder.Read("quest.erm") == c.text) << c.name;
+    EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List()) << c.name;
+  }
 }
 
 // A write that fails on the writer thread (here: over the file size limit)

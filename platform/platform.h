@@ -59,6 +59,9 @@ enum class WriteStatus {
 class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
+  // About how many bytes are coming, before the first piece: only advice,
+  // by which a platform may choose how to write them.
+  virtual void ExpectBytes(std::size_t bytes) { (void)bytes; }
   // A failure is kept and reported by Commit; later pieces are dropped.
   virtual void Write(std::string_view bytes) = 0;
   virtual WriteStatus Commit() = 0;

@@ -92,6 +92,8 @@ void LoadScriptFile(RunState& state, Platform& platform) {
   // The translation streams into a new file beside the output, which takes
   // the output's place only when the whole run has succeeded.
   state.Replacement = platform.BeginReplacement(OutputPath(state.BasePath, platform.Style()));
+  // The translation is about as long as the script.
+  state.Replacement->ExpectBytes(static_cast<std::size_t>(state.Script.Size));
   state.Output.StreamTo(*state.Replacement, kOutputPieceSize);
 }
 

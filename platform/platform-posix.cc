@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/files-posix.h"
@@ -45,13 +46,23 @@ class PosixPlatform final : public PosixFilesPlatform {
     std::fflush(stderr);
   }
 
-  void PlaySound(const std::string& name) override {
+  // The libraries and the device are seen to on a thread while the output
+  // is flushed.
+  void PrepareSound(const std::string& name) override {
+    sound_.reset();
+    sound_name_ = name;
     for (const std::string& path : SoundCandidates(name)) {
       if (PosixFileExists(path)) {
-        PlayWavFile(path);
+        sound_ = std::make_unique<WavSound>(path);
         return;
       }
     }
+  }
+
+  void PlaySound(const std::string& name) override {
+    if (sound_name_ != name) PrepareSound(name);
+    sound_name_.clear();
+    if (const std::unique_ptr<WavSound> sound = std::move(sound_)) sound->Play();
   }
 
  private:
@@ -72,6 +83,8 @@ class PosixPlatform final : public PosixFilesPlatform {
   }
 
   std::vector<std::string> arguments_;
+  std::string sound_name_;  // the sound made ready, if any
+  std::unique_ptr<WavSound> sound_;
 };
 
 }  // namespace

@@ -98,6 +98,11 @@ class Platform {
   // Shows a failure to the user and waits until it has been seen.
   virtual void ShowMessage(const Message& message) = 0;
 
+  // Gets ready to play the sound that PlaySound is likely to be asked for
+  // next, while the caller goes on with work of its own (the flush of the
+  // output): only advice, PlaySound works without it.
+  virtual void PrepareSound(const std::string& name) { (void)name; }
+
   // Plays a WAV sound given by bare name and returns when it has finished;
   // returns at once when it cannot play it.
   virtual void PlaySound(const std::string& name) = 0;

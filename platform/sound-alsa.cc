@@ -1,13 +1,28 @@
 // The sound on Linux: libsndfile reads the file, ALSA's "default" device
 // plays it. The playing runs under a watchdog, so a stalled device or sound
 // server costs at most the sound's length and a margin. Both libraries are
-// opened with dlopen when a sound is played; their headers give the types.
+// opened with dlopen when a sound is made ready; their headers give the
+// types.
+//
+// Getting ready runs on a thread of its own, in this order: ALSA is loaded
+// and the device opened once, to learn whether anything can play; only then
+// libsndfile (with its codec libraries) is loaded and the file opened. So a
+// machine without a device pays for ALSA alone and starts no process, and a
+// caller with its own waiting to do meanwhile (the flush of the output) pays
+// for nothing. The device is opened again in the watchdog's child, which
+// plays: a sound server's connection does not survive a fork.
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/sound.h"
@@ -91,8 +106,7 @@ bool WriteFrames(const Alsa& alsa, snd_pcm_t* pcm, const short* samples, sf_coun
 }
 
 // Runs in the watchdog's child.
-void Play(const Alsa& alsa, const Sndfile& sndfile, SNDFILE* file, const SF_INFO& info) {
-  alsa.lib_error_set_handler(IgnoreAlsaError);
+void PlayInChild(const Alsa& alsa, const Sndfile& sndfile, SNDFILE* file, const SF_INFO& info) {
   snd_pcm_t* pcm = nullptr;
   if (alsa.pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
     alsa.config_update_free_global();
@@ -114,33 +128,135 @@ void Play(const Alsa& alsa, const Sndfile& sndfile, SNDFILE* file, const SF_INFO
   alsa.config_update_free_global();  // so that leak checkers see a clean exit
 }
 
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
 
-SoundOutcome PlayWavFile(const std::string& path, const SoundLibraries& libraries) {
-  // Without either library there is no way to play: as if there were no device.
-  const Library sndfile_library(libraries.sndfile);
-  const Library alsa_library(libraries.alsa);
-  Sndfile sndfile{};
-  Alsa alsa{};
-  if (!sndfile.Load(sndfile_library) || !alsa.Load(alsa_library)) return SoundOutcome::Ended;
+// What getting ready found, shared with the thread that does it: a thread
+// left behind by a stalled device keeps it alive until it ends.
+struct WavSound::Preparation {
+  enum class Found {
+    Nothing,  // no library, or no device: nothing can play
+    NoSound,  // the file is missing, unreadable, empty or not a sound
+    Ready,    // the device opened and the file is open
+  };
 
-  SF_INFO info{};
-  SNDFILE* file = sndfile.open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr) return SoundOutcome::NoSound;
-  WatchdogOutcome outcome = WatchdogOutcome::NotStarted;
-  if (info.frames > 0 && info.samplerate > 0 && info.channels > 0) {
-    // A day bounds the conversion of a nonsensical length.
-    const std::chrono::duration<double> length(std::min(static_cast<double>(info.frames) / info.samplerate, 86400.0));
-    outcome = RunWithTimeLimit([&] { Play(alsa, sndfile, file, info); },
-                               std::chrono::ceil<std::chrono::milliseconds>(length) + kMargin);
+  Preparation(std::string path_, const SoundLibraries& libraries_) : path(std::move(path_)), libraries(libraries_) {}
+  ~Preparation() {
+    if (file != nullptr) sndfile.close(file);
+    if (asked_device) alsa.config_update_free_global();  // so that leak checkers see a clean exit
   }
-  sndfile.close(file);
+  Preparation(const Preparation&) = delete;
+  Preparation& operator=(const Preparation&) = delete;
+
+  // Fills in what follows; ask_device false leaves the device to the child.
+  void Run(bool ask_device) {
+    alsa_library.emplace(libraries.alsa);
+    if (!alsa.Load(*alsa_library)) return;
+    alsa.lib_error_set_handler(IgnoreAlsaError);
+    if (ask_device) {
+      asked_device = true;
+      snd_pcm_t* pcm = nullptr;
+      if (alsa.pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return;
+      alsa.pcm_close(pcm);
+    }
+    sndfile_library.emplace(libraries.sndfile);
+    if (!sndfile.Load(*sndfile_library)) return;
+    found = Found::NoSound;
+    file = sndfile.open(path.c_str(), SFM_READ, &info);
+    if (file != nullptr && info.frames > 0 && info.samplerate > 0 && info.channels > 0) found = Found::Ready;
+  }
+
+  const std::string path;
+  const SoundLibraries libraries;
+  std::optional<Library> alsa_library;
+  std::optional<Library> sndfile_library;
+  Alsa alsa{};
+  Sndfile sndfile{};
+  bool asked_device = false;
+  SNDFILE* file = nullptr;
+  SF_INFO info{};
+  Found found = Found::Nothing;
+
+  std::mutex mutex;
+  std::condition_variable finished_cv;
+  bool finished = false;  // under the mutex
+};
+
+WavSound::WavSound(const std::string& path, const SoundLibraries& libraries)
+    : preparation_(std::make_shared<Preparation>(path, libraries)) {
+  // The thread starts with every signal blocked, so the interrupts stay with
+  // the caller.
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  try {
+    thread_ = std::thread([preparation = preparation_] {
+      preparation->Run(true);
+      const std::lock_guard lock(preparation->mutex);
+      preparation->finished = true;
+      preparation->finished_cv.notify_all();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: what cannot stall is done here, and the device is
+    // left to the watchdog's child.
+    preparation_->Run(false);
+    preparation_->finished = true;
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+WavSound::~WavSound() { Settle(Clock::now() + kMargin); }
+
+bool WavSound::Settle(Clock::time_point deadline) {
+  if (!thread_.joinable()) return preparation_->finished;
+  bool finished;
+  {
+    std::unique_lock lock(preparation_->mutex);
+    finished = preparation_->finished_cv.wait_until(lock, deadline, [this] { return preparation_->finished; });
+  }
+  // A device that has not answered by the deadline is left to its thread,
+  // which still holds what it needs.
+  if (finished) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+  return finished;
+}
+
+SoundOutcome WavSound::Play() {
+  const Clock::time_point start = Clock::now();
+  if (!Settle(start + kMargin)) return SoundOutcome::CutOff;
+  Preparation& ready = *preparation_;
+  switch (ready.found) {
+    case Preparation::Found::Nothing: return SoundOutcome::Ended;
+    case Preparation::Found::NoSound: return SoundOutcome::NoSound;
+    case Preparation::Found::Ready: break;
+  }
+  // The sound and the margin from the start of this call: the wait for the
+  // device above is part of it. A day bounds the conversion of a nonsensical
+  // length.
+  const std::chrono::duration<double> length(
+      std::min(static_cast<double>(ready.info.frames) / ready.info.samplerate, 86400.0));
+  const auto limit = std::chrono::ceil<std::chrono::milliseconds>(length) + kMargin -
+                     std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - start);
+  const WatchdogOutcome outcome =
+      RunWithTimeLimit([&] { PlayInChild(ready.alsa, ready.sndfile, ready.file, ready.info); }, limit);
+  ready.sndfile.close(ready.file);
+  ready.file = nullptr;
+  ready.found = Preparation::Found::Nothing;  // played once
   switch (outcome) {
     case WatchdogOutcome::Finished: return SoundOutcome::Ended;
     case WatchdogOutcome::Stopped: return SoundOutcome::CutOff;
     case WatchdogOutcome::NotStarted: break;
   }
   return SoundOutcome::NoSound;
+}
+
+SoundOutcome PlayWavFile(const std::string& path, const SoundLibraries& libraries) {
+  return WavSound(path, libraries).Play();
 }
 
 }  // namespace varnel

@@ -2,13 +2,18 @@
 // device, a device that writes the samples into a file, a stalled one.
 #include "platform/sound.h"
 
+#include <pthread.h>
 #include <sndfile.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,10 +84,33 @@ TEST_F(Sound, PlaysNothingWithoutASound) {
   EXPECT_FALSE(std::filesystem::exists(Path("capture.raw")));
 }
 
+int forks = 0;
+
 TEST_F(Sound, EndsAtOnceWithoutADevice) {
+  // The device is asked first: without one, the file is not looked at and no
+  // process is started.
+  pthread_atfork([] { ++forks; }, nullptr, nullptr);
   const std::string wav = MakeWav("one.wav", SF_FORMAT_PCM_16, 1, 22050, 1.0);
   const AlsaConfig alsa("no-device.conf");
   EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(wav));
+  EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(Path("missing.wav")));
+  EXPECT_EQ(0, forks);
+}
+
+TEST_F(Sound, GetsReadyBeforeItIsPlayed) {
+  const std::string wav = MakeWav("one.wav", SF_FORMAT_PCM_16, 2, 44100, 0.25);
+  const AlsaConfig alsa("file.conf", Path("capture.raw"));
+  // Made ready and dropped: nothing is played.
+  { const WavSound dropped(wav); }
+  EXPECT_FALSE(std::filesystem::exists(Path("capture.raw")));
+  // Played well after it was ready: whole, once.
+  WavSound sound(wav);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(SoundOutcome::Ended, sound.Play());
+  EXPECT_TRUE(SixteenBitSamples(wav) == Read("capture.raw"));
+  std::filesystem::remove(Path("capture.raw"));
+  EXPECT_EQ(SoundOutcome::Ended, sound.Play());
+  EXPECT_FALSE(std::filesystem::exists(Path("capture.raw")));
 }
 
 TEST_F(Sound, EndsAtOnceWithoutTheLibraries) {
@@ -110,11 +138,31 @@ TEST_F(Sound, WaitsForASlowDevice) {
 }
 
 TEST_F(Sound, DropsAStalledDevice) {
-  // A FIFO nobody reads: the device never takes a sample.
+  // A FIFO nobody reads: the device opens, then never takes a sample.
   ASSERT_EQ(0, mkfifo(Path("stalled").c_str(), 0600));
   const std::string wav = MakeWav("short.wav", SF_FORMAT_PCM_16, 1, 22050, 0.1);
   const AlsaConfig alsa("file.conf", Path("stalled"));
   EXPECT_EQ(SoundOutcome::CutOff, PlayWavFile(wav));
+}
+
+TEST_F(Sound, DropsADeviceThatNeverOpens) {
+  // A sound server that takes the connection and never answers: the open of
+  // the device hangs, and the call still returns.
+  const std::string socket_path = Path("server");
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_LE(0, server);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(0, bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  ASSERT_EQ(0, listen(server, 4));
+  const std::string wav = MakeWav("short.wav", SF_FORMAT_PCM_16, 1, 22050, 0.1);
+  {
+    const AlsaConfig alsa("silent-server.conf", socket_path);
+    EXPECT_EQ(SoundOutcome::CutOff, PlayWavFile(wav));
+  }
+  close(server);  // the open fails at last, and its thread ends
 }
 
 }  // namespace

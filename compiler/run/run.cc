@@ -17,6 +17,8 @@ namespace {
 // of a page can cost more than the pass spends on it.
 constexpr std::size_t kOutputPieceSize = std::size_t{16} << 10;
 
+constexpr const char* kSuccessSound = "success.wav";
+
 [[noreturn]] void ReadError(const std::string& path) { FileError(LoadFailureMessage(LoadStatus::ReadFailed, path)); }
 
 // Another program may shorten an input under the run; what was read of it
@@ -111,6 +113,8 @@ void WriteOutputScript(RunState& state, Platform& platform) {
   CheckInputsUnchanged(state, platform);
   state.Script = LoadedFile{};
   state.Output.Flush();
+  // The sound gets ready while the output goes to disk.
+  platform.PrepareSound(kSuccessSound);
   switch (state.Replacement->Commit()) {
     case WriteStatus::Ok: break;
     case WriteStatus::CreateFailed: {
@@ -161,7 +165,7 @@ int RunCompiler(Platform& platform) {
     platform.ShowMessage(failure);
     return 1;
   }
-  platform.PlaySound("success.wav");
+  platform.PlaySound(kSuccessSound);
   return 0;
 }
 

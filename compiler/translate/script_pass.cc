@@ -163,8 +163,10 @@ class RecentNames {
   // Room for about wanted entries, 64 to 16384 of them, made by Prepare.
   explicit RecentNames(std::size_t wanted) : wanted_(wanted) {}
   // Makes the room, before the first reference: a script without one pays
-  // nothing. It comes zeroed from calloc: a large one as fresh pages, of
-  // which only those touched cost anything.
+  // nothing. It is zeroed by writing, not by calloc: sized to the script,
+  // the room has most of its pages touched by the pass anyway, and a fresh
+  // page that a lookup reads first costs two faults, the read's and then the
+  // write's.
   void Prepare() {
     if (entries_ == nullptr) Make();
   }
@@ -174,8 +176,10 @@ class RecentNames {
     unsigned bits = 6;
     while (bits < 14 && (std::size_t{1} << bits) < wanted_) ++bits;
     shift_ = 64 - (bits - 1);
-    room_.reset(static_cast<char*>(std::calloc((std::size_t{1} << bits) + 1, sizeof(Entry))));
+    const std::size_t bytes = ((std::size_t{1} << bits) + 1) * sizeof(Entry);
+    room_.reset(static_cast<char*>(std::malloc(bytes)));
     if (!room_) throw std::bad_alloc();
+    std::memset(room_.get(), 0, bytes);
     // Entries on whole cache lines.
     entries_ = reinterpret_cast<Entry*>((reinterpret_cast<std::uintptr_t>(room_.get()) + 63) & ~std::uintptr_t{63});
   }

@@ -33,6 +33,7 @@ struct Settings {
   std::string compiler;
   std::string corpus_tool;  // varnel-corpus, beside this program
   std::string alsa_config;
+  fs::path sound;  // success.wav, for the run that finds one and no device
   fs::path work;
   int runs = 5;  // rounds for the large cases; the small ones get three times as many
   std::uint64_t seed = 1;
@@ -233,9 +234,12 @@ struct FloorRow {
   std::string memory;
 };
 
+// With the sound, success.wav lies in the working directory: the compiler
+// goes as far as asking ALSA for the device that is not there.
 FloorRow AgainstFloor(const Settings& settings, const std::string& label, const std::string& name,
-                      const CorpusOptions& options, int rounds, double target) {
+                      const CorpusOptions& options, int rounds, double target, bool with_sound = false) {
   Case c = MakeCase(settings, name, options);
+  if (with_sound) fs::copy_file(settings.sound, c.src / "success.wav");
   std::cerr << "  measuring " << name << "\n";
   std::vector<Stats> stats = Measure(settings, {c.Compiler(settings), c.Dd(), c.Cat()}, rounds);
   if (options.Kind == ScriptKind::Plain && !SameBytes(c.Script(), c.Output())) Fail(name + ": output differs");
@@ -261,20 +265,23 @@ int Main(const Settings& settings) {
   CorpusOptions typical;
   typical.Declarations = 1000;
   typical.ScriptBytes = 128 << 20;
-  floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical128m", typical, large, 1.6));
+  floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical128m", typical, large, 1.3));
   Finish(floors.back().c);
   CorpusOptions plain = typical;
   plain.Kind = ScriptKind::Plain;
-  floors.push_back(AgainstFloor(settings, "plain text, no special byte", "plain128m", plain, large, 1.15));
+  floors.push_back(AgainstFloor(settings, "plain text, no special byte", "plain128m", plain, large, 1.1));
   Finish(floors.back().c);
   CorpusOptions typical8 = typical;
   typical8.ScriptBytes = 8 << 20;
-  floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical8m", typical8, small, 3));
+  floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical8m", typical8, small, 1.6));
   Finish(floors.back().c);
   CorpusOptions typical100k;
   typical100k.Declarations = 100;
   typical100k.ScriptBytes = 100000;
   floors.push_back(AgainstFloor(settings, "typical, 100 declarations", "typical100k", typical100k, small, 1.4));
+  Finish(floors.back().c);
+  floors.push_back(
+      AgainstFloor(settings, "the same, success.wav and no device", "sound100k", typical100k, small, 1.5, true));
   Finish(floors.back().c);
 
   // Per byte: the time above a 1 KiB script with the same declarations.
@@ -398,6 +405,8 @@ int main(int argc, char** argv) {
       settings.compiler = std::filesystem::absolute(value).string();
     } else if (option == "--alsa-config") {
       settings.alsa_config = std::filesystem::absolute(value).string();
+    } else if (option == "--sound") {
+      settings.sound = std::filesystem::absolute(value);
     } else if (option == "--work") {
       settings.work = std::filesystem::absolute(value);
     } else if (option == "--runs") {
@@ -408,9 +417,10 @@ int main(int argc, char** argv) {
       varnel::bench::Fail("unknown option " + option);
     }
   }
-  if (argc % 2 == 0 || settings.compiler.empty() || settings.alsa_config.empty() || settings.work.empty() ||
-      settings.runs < 1) {
-    varnel::bench::Fail("usage: varnel-bench --compiler PATH --alsa-config FILE --work DIR [--runs N] [--seed N]");
+  if (argc % 2 == 0 || settings.compiler.empty() || settings.alsa_config.empty() || settings.sound.empty() ||
+      settings.work.empty() || settings.runs < 1) {
+    varnel::bench::Fail(
+        "usage: varnel-bench --compiler PATH --alsa-config FILE --sound WAV --work DIR [--runs N] [--seed N]");
   }
   return varnel::bench::Main(settings);
 }

@@ -63,20 +63,31 @@ char LookAlikeOf(unsigned char c, bool cyrillic) {
 }  // namespace
 
 std::vector<StrayLetter> StrayLetters(std::string_view name) {
-  int latin = 0;
-  int cyrillic = 0;
-  for (const char c : name) {
-    latin += IsLatin(static_cast<unsigned char>(c)) ? 1 : 0;
-    cyrillic += IsCyrillic(static_cast<unsigned char>(c)) ? 1 : 0;
-  }
   std::vector<StrayLetter> stray;
-  if (latin == 0 || cyrillic == 0) return stray;
-  const bool stray_cyrillic = cyrillic <= latin;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (stray_cyrillic ? IsCyrillic(c) : IsLatin(c)) {
-      stray.push_back({static_cast<std::int32_t>(i), stray_cyrillic, LookAlikeOf(c, stray_cyrillic)});
+  // Word by word: "КВЕСТ_GOLD" joins two words of two languages on purpose.
+  std::size_t begin = 0;
+  while (begin < name.size()) {
+    const auto letter = [&](std::size_t i) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      return IsLatin(c) || IsCyrillic(c);
+    };
+    while (begin < name.size() && !letter(begin)) ++begin;
+    std::size_t end = begin;
+    int latin = 0;
+    int cyrillic = 0;
+    for (; end < name.size() && letter(end); ++end) {
+      (IsLatin(static_cast<unsigned char>(name[end])) ? latin : cyrillic) += 1;
     }
+    if (latin > 0 && cyrillic > 0) {
+      const bool stray_cyrillic = cyrillic <= latin;
+      for (std::size_t i = begin; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (stray_cyrillic ? IsCyrillic(c) : IsLatin(c)) {
+          stray.push_back({static_cast<std::int32_t>(i), stray_cyrillic, LookAlikeOf(c, stray_cyrillic)});
+        }
+      }
+    }
+    begin = end;
   }
   return stray;
 }

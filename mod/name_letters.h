@@ -18,8 +18,9 @@ struct StrayLetter {
   char LookAlike = 0;       // the letter of the other alphabet it looks like; 0 for none
 };
 
-// The letters of the smaller alphabet of a name that holds both (the
-// Cyrillic ones on a tie); empty for a name of one alphabet.
+// In each word of a name (a run of letters) that holds both alphabets, the
+// letters of the smaller one (the Cyrillic ones on a tie); empty when every
+// word keeps to one alphabet, as "КВЕСТ_GOLD" does.
 std::vector<StrayLetter> StrayLetters(std::string_view name);
 
 // The offset of the first multi-byte sequence of a text that is valid UTF-8

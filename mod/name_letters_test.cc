@@ -14,8 +14,9 @@ TEST(NameLetters, StrayLettersOfTheSmallerAlphabet) {
   };
   const std::vector<Case> cases = {
       {W("BОNUS_ATTACK"), "1cO"},  // a Cyrillic О among Latin letters
-      {W("ЗОЛОТО_C"), "7lС"},      // a Latin C among Cyrillic letters
-      {W("GОLD_Ж"), "1cO 5c?"},    // Ж looks like no Latin letter
+      {W("ЗОЛОTO_1"), "4lТ 5lО"},  // a Latin T and O among Cyrillic letters
+      {W("КВЕСТ_GOLD"), ""},       // two words, each of one alphabet
+      {W("GОLD_ЖX"), "1cO 5c?"},   // Ж looks like no Latin letter
       {W("AБ"), "1c?"},            // a tie: the Cyrillic ones
       {"GOLD_1", ""},
       {W("ЗОЛОТО"), ""},

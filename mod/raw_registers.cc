@@ -1,5 +1,8 @@
 #include "mod/raw_registers.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace varnel {
 
 namespace {
@@ -31,45 +34,66 @@ bool ReadRegister(std::string_view text, std::size_t i, RawRegister& found, std:
   return true;
 }
 
-}  // namespace
+// The scan's place between two stretches it steps over.
+struct ScanState {
+  bool InCommand = false;
+  bool InString = false;
+};
 
-std::vector<RawRegister> FindRawRegisters(std::string_view script, const std::vector<ByteSpan>& skip) {
-  std::vector<RawRegister> found;
-  bool in_command = false;
-  bool in_string = false;
-  std::size_t next_skip = 0;
-  std::size_t i = 0;
-  while (i < script.size()) {
-    while (next_skip < skip.size() && static_cast<std::size_t>(skip[next_skip].End) <= i) ++next_skip;
-    if (next_skip < skip.size() && static_cast<std::size_t>(skip[next_skip].Begin) <= i) {
-      i = static_cast<std::size_t>(skip[next_skip].End);
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(script[i]);
-    if (!in_command) {
-      if (c == '!' && i + 1 < script.size() && IsCommandMark(static_cast<unsigned char>(script[i + 1]))) {
-        in_command = true;
+// Scans script[begin, end), a stretch with nothing to step over.
+void Scan(std::string_view script, std::size_t begin, std::size_t end, ScanState& state,
+          std::vector<RawRegister>& found) {
+  std::size_t i = begin;
+  while (i < end) {
+    if (!state.InCommand) {
+      const void* mark = std::memchr(script.data() + i, '!', end - i);
+      if (mark == nullptr) return;
+      i = static_cast<std::size_t>(static_cast<const char*>(mark) - script.data());
+      if (i + 1 < script.size() && IsCommandMark(static_cast<unsigned char>(script[i + 1]))) {
+        state.InCommand = true;
         i += 2;
       } else {
         ++i;
       }
       continue;
     }
+    if (state.InString) {
+      const void* close = std::memchr(script.data() + i, '^', end - i);
+      if (close == nullptr) return;
+      i = static_cast<std::size_t>(static_cast<const char*>(close) - script.data()) + 1;
+      state.InString = false;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(script[i]);
     if (c == '^') {
-      in_string = !in_string;
-    } else if (!in_string && c == ';') {
-      in_command = false;
-    } else if (!in_string) {
+      state.InString = true;
+    } else if (c == ';') {
+      state.InCommand = false;
+    } else if (IsKind(c)) {
       RawRegister reg;
-      std::size_t end = 0;
-      if (ReadRegister(script, i, reg, end)) {
+      std::size_t after = 0;
+      if (ReadRegister(script, i, reg, after)) {
         found.push_back(reg);
-        i = end;
+        i = after;
         continue;
       }
     }
     ++i;
   }
+}
+
+}  // namespace
+
+std::vector<RawRegister> FindRawRegisters(std::string_view script, const std::vector<ByteSpan>& skip) {
+  std::vector<RawRegister> found;
+  ScanState state;
+  std::size_t at = 0;
+  for (const ByteSpan& span : skip) {
+    const auto begin = static_cast<std::size_t>(span.Begin);
+    if (begin > at) Scan(script, at, std::min(begin, script.size()), state, found);
+    at = std::max(at, static_cast<std::size_t>(span.End));
+  }
+  if (at < script.size()) Scan(script, at, script.size(), state, found);
   return found;
 }
 

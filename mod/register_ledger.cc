@@ -1,6 +1,7 @@
 #include "mod/register_ledger.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -234,11 +235,17 @@ class Collector {
     // are not raw registers.
     std::vector<ByteSpan> skip;
     if (script_.Analysis != nullptr) {
-      for (const Reference& reference : script_.Analysis->References) skip.push_back(reference.Whole);
+      // Both lists are in the order of the script already.
+      std::vector<ByteSpan> references;
+      std::vector<ByteSpan> locals;
+      references.reserve(script_.Analysis->References.size());
+      for (const Reference& reference : script_.Analysis->References) references.push_back(reference.Whole);
       for (const Declaration& declaration : script_.Analysis->Declarations) {
-        if (declaration.File == PairFile::Script) skip.push_back(declaration.Whole);
+        if (declaration.File == PairFile::Script) locals.push_back(declaration.Whole);
       }
-      std::sort(skip.begin(), skip.end(), [](ByteSpan a, ByteSpan b) { return a.Begin < b.Begin; });
+      skip.reserve(references.size() + locals.size());
+      std::merge(references.begin(), references.end(), locals.begin(), locals.end(), std::back_inserter(skip),
+                 [](ByteSpan a, ByteSpan b) { return a.Begin < b.Begin; });
     }
     std::unordered_set<std::int64_t> seen;
     for (const RawRegister& raw : FindRawRegisters(script_.Script, skip)) {

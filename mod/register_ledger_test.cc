@@ -118,11 +118,11 @@ TEST(RegisterLedger, WarnsOfClaimsThatBreakEachOther) {
        {"shop.erm:2:5: Индекс 4 выходит за блок PRICES[4] (v200–v203): здесь получится v204",
         "shop.erm:3:5: Индекс -1 выходит за блок PRICES[4] (v200–v203): здесь получится 199"}},
       {"a name of two alphabets, each look-alike named",
-       {{"hero", "BОNUS_ATTACK = v5\r\n(МАКС_HP) = '5'\r\n", "!!VR$BОNUS_ATTACK$:S(МАКС_HP);"}},
+       {{"hero", "BОNUS_ATTACK = v5\r\n(МАКСHP) = '5'\r\n", "!!VR$BОNUS_ATTACK$:S(МАКСHP);"}},
        {"hero.txt:1:1: В имени BОNUS_ATTACK смешаны латинские и русские буквы; русские здесь: О (2-я буква, "
         "похожа на латинскую O).",
-        "hero.txt:2:2: В имени МАКС_HP смешаны латинские и русские буквы; латинские здесь: H (6-я буква, похожа на "
-        "русскую Н), P (7-я буква, похожа на русскую Р)."}},
+        "hero.txt:2:2: В имени МАКСHP смешаны латинские и русские буквы; латинские здесь: H (5-я буква, похожа на "
+        "русскую Н), P (6-я буква, похожа на русскую Р)."}},
   };
   for (const Case& c : cases) {
     std::vector<Source> mod = c.mod;

@@ -1,24 +1,62 @@
 // Starts Varnel_LS for ERM scripts and their declaration files. The server
 // itself decides which files form a pair (quest.erm with quest.txt beside it);
-// a .txt or .erm without its partner gets nothing from it.
+// a .txt or .erm without its partner gets nothing from it. A pair's .txt gets
+// the language of declaration files, whose encoding is Windows-1251.
 'use strict';
 
+const fs = require('node:fs');
+const path = require('node:path');
 const vscode = require('vscode');
 const { LanguageClient, TransportKind, ExecuteCommandRequest } = require('vscode-languageclient/node');
 
+const DECLARATIONS = 'varnel-declarations';
+const MISREAD = '\uFFFD';
+
 let client;
+// Why the server is not running, for the compile command; '' while it runs.
+let notRunning = '';
 
 function settings() {
   return vscode.workspace.getConfiguration('varnel');
 }
 
-function newClient() {
-  // Empty: the name alone, so the system finds Varnel_LS (Varnel_LS.exe) on PATH.
-  const command = settings().get('serverPath') || 'Varnel_LS';
+function isFile(file) {
+  try {
+    return fs.statSync(file).isFile();
+  } catch {
+    return false;
+  }
+}
+
+// The program to start, or what was tried in vain.
+function locateServer() {
+  const configured = settings().get('serverPath');
+  if (configured) {
+    if (isFile(configured)) return { command: configured };
+    return { problem: `в настройке varnel.serverPath указан файл «${configured}», но его нет` };
+  }
+  const name = process.platform === 'win32' ? 'Varnel_LS.exe' : 'Varnel_LS';
+  const folders = (process.env.PATH || '').split(path.delimiter).filter(Boolean);
+  for (const folder of folders) {
+    if (isFile(path.join(folder, name))) return { command: path.join(folder, name) };
+  }
+  return { problem: `настройка varnel.serverPath пуста, а ${name} нет ни в одной папке PATH (${folders.join(path.delimiter)})` };
+}
+
+const FIX = 'Укажите полный путь к Varnel_LS в настройке varnel.serverPath или добавьте его папку в PATH.';
+const OPEN_SETTING = 'Открыть настройку';
+
+async function tellNotRunning(head) {
+  const choice = await vscode.window.showErrorMessage(`${head}: ${notRunning}. ${FIX}`, OPEN_SETTING);
+  if (choice === OPEN_SETTING) vscode.commands.executeCommand('workbench.action.openSettings', 'varnel.serverPath');
+}
+
+function newClient(command) {
   const server = { command, transport: TransportKind.stdio };
   const options = {
     documentSelector: [
       { scheme: 'file', language: 'erm' },
+      { scheme: 'file', language: DECLARATIONS },
       { scheme: 'file', pattern: '**/*.txt' },
     ],
     initializationOptions: { compileOnSave: settings().get('compileOnSave') },
@@ -28,32 +66,120 @@ function newClient() {
   return new LanguageClient('varnel', 'Varnel', server, options);
 }
 
-// The palette's compile: the server's varnel.compile on the file in the editor.
+// The palette's compile: the server's varnel.compile on the pair of the file
+// in the editor, as the editor shows it (the server compiles the open
+// documents, unsaved edits included).
 async function compileActive() {
   const editor = vscode.window.activeTextEditor;
-  if (!client || !editor) return;
-  if (editor.document.isDirty) await editor.document.save();
-  await client.sendRequest(ExecuteCommandRequest.type, {
-    command: 'varnel.compile',
-    arguments: [editor.document.uri.toString()],
-  });
+  if (!editor) return;
+  if (!client || notRunning) {
+    await tellNotRunning('Компиляция невозможна: Varnel_LS не запущен');
+    return;
+  }
+  try {
+    await client.sendRequest(ExecuteCommandRequest.type, {
+      command: 'varnel.compile',
+      arguments: [editor.document.uri.toString()],
+    });
+  } catch (error) {
+    vscode.window.showErrorMessage(`Varnel_LS не выполнил компиляцию: ${error && error.message ? error.message : error}`);
+  }
 }
 
 async function start() {
-  client = newClient();
+  client = undefined;
+  const found = locateServer();
+  if (!found.command) {
+    notRunning = found.problem;
+    await tellNotRunning('Не удалось запустить Varnel_LS');
+    return;
+  }
+  client = newClient(found.command);
   try {
     await client.start();
+    notRunning = '';
   } catch (error) {
-    vscode.window.showErrorMessage(
-      `Не удалось запустить Varnel_LS (${error.message}). Добавьте его папку в PATH ` +
-        'или укажите путь к нему в настройке varnel.serverPath.');
+    // The client rejects with an Error or with a plain string.
+    notRunning = `${found.command}: ${error && error.message ? error.message : error}`;
+    await tellNotRunning('Не удалось запустить Varnel_LS');
   }
 }
 
 async function restart() {
   // A client that never started has nothing to stop.
-  if (client) await client.stop().catch(() => {});
+  if (client && !notRunning) await client.stop().catch(() => {});
   await start();
+}
+
+// A .txt with an .erm of the same name beside it: the pair's declarations.
+function isPairDeclarations(uri) {
+  return uri.scheme === 'file' && /\.txt$/i.test(uri.fsPath) && isFile(uri.fsPath.replace(/\.txt$/i, '.erm'));
+}
+
+function isPairFile(document) {
+  return document.uri.scheme === 'file' && (document.languageId === 'erm' || document.languageId === DECLARATIONS);
+}
+
+const warned = new Set();
+
+// A Windows-1251 file read in another encoding shows U+FFFD for its letters;
+// saved, it would keep those instead of them.
+function warnIfMisread(document) {
+  if (!isPairFile(document) || !document.getText().includes(MISREAD) || warned.has(document.uri.toString())) return;
+  warned.add(document.uri.toString());
+  const name = path.basename(document.uri.fsPath);
+  const reopen = 'Открыть заново в другой кодировке';
+  vscode.window
+    .showWarningMessage(
+      `Файл ${name} открыт не в кодировке Windows-1251: вместо русских букв в нём знаки «${MISREAD}». ` +
+        'Не сохраняйте его так: на диск лягут эти знаки. Откройте его заново в кодировке Windows 1251.',
+      reopen)
+    .then((choice) => {
+      if (choice === reopen) vscode.commands.executeCommand('workbench.action.editor.changeEncoding');
+    });
+}
+
+async function adopt(document) {
+  if (document.languageId === 'plaintext' && isPairDeclarations(document.uri)) {
+    // The language brings its encoding: a file not yet edited is read again in it.
+    document = await vscode.languages.setTextDocumentLanguage(document, DECLARATIONS);
+  }
+  // The encoding's change lands a moment after the language's.
+  setTimeout(() => warnIfMisread(document), 1000);
+}
+
+// Asked before a misread pair file is saved; declined, the file on disk gets
+// its old bytes back once the editor has written.
+const keepOnDisk = new Map();
+
+function onWillSave(event) {
+  const document = event.document;
+  if (!isPairFile(document) || !document.getText().includes(MISREAD)) return;
+  event.waitUntil(
+    (async () => {
+      let before;
+      try {
+        before = fs.readFileSync(document.uri.fsPath);
+      } catch {
+        return;
+      }
+      const save = 'Сохранить со знаками замены';
+      const choice = await vscode.window.showWarningMessage(
+        `В файле ${path.basename(document.uri.fsPath)} знаки «${MISREAD}» вместо букв: он открыт не в кодировке ` +
+          'Windows-1251. Сохранённый так, он потеряет эти буквы.',
+        { modal: true },
+        save);
+      if (choice !== save) keepOnDisk.set(document.uri.fsPath, before);
+    })());
+}
+
+function onDidSave(document) {
+  const before = keepOnDisk.get(document.uri.fsPath);
+  if (!before) return;
+  keepOnDisk.delete(document.uri.fsPath);
+  fs.writeFileSync(document.uri.fsPath, before);
+  vscode.window.showInformationMessage(
+    `Файл ${path.basename(document.uri.fsPath)} на диске оставлен прежним. Откройте его заново в кодировке Windows 1251.`);
 }
 
 async function activate(context) {
@@ -62,12 +188,23 @@ async function activate(context) {
     vscode.workspace.onDidChangeConfiguration((change) => {
       if (change.affectsConfiguration('varnel.serverPath')) restart();
     }),
+    vscode.workspace.onDidOpenTextDocument(adopt),
+    // Reopened in another encoding: the same document, read again.
+    vscode.workspace.onDidChangeTextDocument((change) => {
+      if (!change.document.isDirty) {
+        warned.delete(change.document.uri.toString());
+        warnIfMisread(change.document);
+      }
+    }),
+    vscode.workspace.onWillSaveTextDocument(onWillSave),
+    vscode.workspace.onDidSaveTextDocument(onDidSave),
   );
+  for (const document of vscode.workspace.textDocuments) adopt(document);
   await start();
 }
 
 async function deactivate() {
-  if (client) await client.stop().catch(() => {});
+  if (client && !notRunning) await client.stop().catch(() => {});
 }
 
 module.exports = { activate, deactivate };

@@ -17,8 +17,8 @@ class DiscardedFile final : public ReplacementFile {
 
 }  // namespace
 
-LoadStatus PairPlatform::LoadFile(const std::string& path, LoadedFile& file) {
-  const std::string_view text = path.ends_with(".txt") ? declarations_ : script_;
+LoadStatus PairPlatform::LoadFile(const NativePath& path, LoadedFile& file) {
+  const std::string_view text = path.EndsWith(".txt") ? declarations_ : script_;
   if (text.empty()) return LoadStatus::Empty;
   if (text.size() > INT32_MAX) return LoadStatus::ReadFailed;
   // The compiler only reads loaded bytes.
@@ -28,7 +28,7 @@ LoadStatus PairPlatform::LoadFile(const std::string& path, LoadedFile& file) {
   return LoadStatus::Ok;
 }
 
-std::unique_ptr<ReplacementFile> PairPlatform::BeginReplacement(const std::string&) {
+std::unique_ptr<ReplacementFile> PairPlatform::BeginReplacement(const NativePath&) {
   return std::make_unique<DiscardedFile>();
 }
 

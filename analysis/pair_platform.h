@@ -17,11 +17,11 @@ class PairPlatform final : public Platform {
   PairPlatform(std::string_view declarations, std::string_view script) : declarations_(declarations), script_(script) {}
 
   PathStyle Style() const override { return PathStyle::Posix; }
-  std::vector<std::string> Arguments() override { return {"quest.erm"}; }
-  bool FileExists(const std::string&) override { return true; }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override;
-  bool SameFile(const std::string&, const std::string&) override { return false; }
-  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override;
+  std::vector<NativePath> Arguments() override { return {NativePath::FromUtf8("quest.erm")}; }
+  bool FileExists(const NativePath&) override { return true; }
+  LoadStatus LoadFile(const NativePath& path, LoadedFile& file) override;
+  bool SameFile(const NativePath&, const NativePath&) override { return false; }
+  std::unique_ptr<ReplacementFile> BeginReplacement(const NativePath& path) override;
   void ShowMessage(const Message&) override {}
   void PlaySound(const std::string&) override {}
 

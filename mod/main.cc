@@ -17,5 +17,9 @@ class SystemConsole final : public varnel::ToolConsole {
 int main(int argc, char** argv) {
   const auto platform = varnel::MakeSystemPlatform(argc, argv);
   SystemConsole console;
-  return varnel::RunModTool(platform->Arguments(), *platform, console);
+  // The tool names files in UTF-8 (on POSIX, the bytes as they are); each
+  // becomes the system's own path where it reaches the file functions.
+  std::vector<std::string> arguments;
+  for (const varnel::NativePath& argument : platform->Arguments()) arguments.push_back(argument.Utf8());
+  return varnel::RunModTool(arguments, *platform, console);
 }

@@ -12,7 +12,7 @@ Message OnOneLine(const Message& message) {
   Message line;
   for (const Message::Piece& piece : message.pieces()) {
     if (piece.Kind == Message::PieceKind::Path) {
-      line.Path(piece.Bytes);
+      line.Path(piece.Path);
       continue;
     }
     std::string text;
@@ -66,12 +66,12 @@ void CheckScript(const ModScript& script, Platform& system, PathStyle style, Scr
   ledger_script.ScriptLabel = erm;
   if (script.Pair) {
     ledger_script.DeclarationsLabel = txt;
-    const LoadStatus status = system.LoadFile(txt, declarations);
+    const LoadStatus status = system.LoadFile(NativePath::FromUtf8(txt), declarations);
     if (status != LoadStatus::Ok && status != LoadStatus::Empty) {
       errors.push_back({PairFile::Declarations, 0, 1, LoadFailure(status, txt)});
     }
   }
-  const LoadStatus status = system.LoadFile(erm, text);
+  const LoadStatus status = system.LoadFile(NativePath::FromUtf8(erm), text);
   if (status != LoadStatus::Ok && status != LoadStatus::Empty) {
     errors.push_back({PairFile::Script, 0, 1, LoadFailure(status, erm)});
   }

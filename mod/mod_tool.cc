@@ -144,7 +144,7 @@ Message Located(const std::string& path, const ModError& error, std::string_view
   line.Text(": ").Text(kind).Text(": ");
   for (const Message::Piece& piece : error.Text.pieces()) {
     if (piece.Kind == Message::PieceKind::Path) {
-      line.Path(piece.Bytes);
+      line.Path(piece.Path);
     } else {
       line.Text(piece.Bytes);
     }

@@ -20,7 +20,7 @@ namespace {
 
 class FilesOnly final : public PosixFilesPlatform {
  public:
-  std::vector<std::string> Arguments() override { return {}; }
+  std::vector<NativePath> Arguments() override { return {}; }
   void ShowMessage(const Message&) override { ADD_FAILURE() << "the tool shows no message box"; }
   void PlaySound(const std::string&) override { ADD_FAILURE() << "the tool plays no sound"; }
 };

@@ -384,7 +384,7 @@ RegisterLedger RegisterLedger::Join(std::vector<ScriptClaims> scripts) {
       const Message other_text = ledger.Describe(other);
       for (const Message::Piece& piece : other_text.pieces()) {
         if (piece.Kind == Message::PieceKind::Path) {
-          text.Path(piece.Bytes);
+          text.Path(piece.Path);
         } else {
           text.Text(piece.Bytes);
         }

@@ -25,7 +25,7 @@ std::size_t Width(const Message& cell) {
 void Append(Message& to, const Message& from) {
   for (const Message::Piece& piece : from.pieces()) {
     if (piece.Kind == Message::PieceKind::Path) {
-      to.Path(piece.Bytes);
+      to.Path(piece.Path);
     } else {
       to.Text(piece.Bytes);
     }
@@ -37,8 +37,10 @@ Message Escaped(const Message& cell, TableFormat format) {
   bool quote = false;
   Message out;
   for (const Message::Piece& piece : cell.pieces()) {
+    // A path's UTF-8 is escaped alike: the bytes that matter are ASCII.
+    const std::string source = piece.Kind == Message::PieceKind::Path ? piece.Path.Utf8() : piece.Bytes;
     std::string bytes;
-    for (const char c : piece.Bytes) {
+    for (const char c : source) {
       if (format == TableFormat::Csv && c == '"') bytes += '"';
       if (format == TableFormat::Markdown && c == '|') bytes += '\\';
       if (c == ',' || c == '"' || c == '\n') quote = true;
@@ -124,7 +126,7 @@ std::vector<Message> RegistersTable(const RegisterLedger& ledger, TableFormat fo
       }
       for (const Message::Piece& piece : pieces) {
         if (piece.Kind == Message::PieceKind::Path) {
-          trimmed.Path(piece.Bytes);
+          trimmed.Path(piece.Path);
         } else {
           trimmed.Text(piece.Bytes);
         }

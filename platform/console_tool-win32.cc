@@ -9,14 +9,15 @@ namespace varnel {
 
 namespace {
 
-// Paths come and go in the ANSI code page, as the command line gives them.
-std::wstring WidePath(const std::string& path) { return Widen(path, CP_ACP); }
+// Paths come and go in UTF-8, as the tool keeps them; the system sees them
+// as UTF-16, long ones with the prefix that lifts the classic limit.
+std::wstring WidePath(const std::string& path) { return Win32FilePath(NativePath::FromUtf8(path).Native()); }
 
 }  // namespace
 
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((WidePath(path) + L"\\*").c_str(), &found);
+  const HANDLE search = FindFirstFileW(WidePath(path + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   do {
     const std::wstring name = found.cFileName;
@@ -24,7 +25,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     // A junction or a link to a folder is not followed: it may lead back up.
     const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    entries.push_back({Narrow(name, CP_ACP), folder});
+    entries.push_back({NativePath(name).Utf8(), folder});
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return true;
@@ -43,7 +44,7 @@ std::optional<std::int64_t> ModificationTime(const std::string& path) {
 }
 
 void WriteConsoleLine(ConsoleStream stream, const Message& message) {
-  std::wstring text = MessageForBox(message, CP_ACP);
+  std::wstring text = MessageForBox(message);
   text += L"\r\n";
   const HANDLE handle = GetStdHandle(stream == ConsoleStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;

@@ -1,7 +1,7 @@
 // What a console tool over a whole folder needs beyond the compiler's
 // platform: the entries of a folder, a file's modification time, and lines
-// for the console. One side each for POSIX and Win32; paths are in the
-// system's encoding, as the compiler's platform takes them.
+// for the console. One side each for POSIX and Win32; paths are UTF-8 (on
+// POSIX the bytes as they are), made the system's own inside.
 #pragma once
 
 #include <cstdint>

@@ -20,12 +20,12 @@ std::unique_ptr<ReplacementFile> PosixBeginReplacement(const std::string& path);
 class PosixFilesPlatform : public Platform {
  public:
   PathStyle Style() const override { return PathStyle::Posix; }
-  bool FileExists(const std::string& path) override { return PosixFileExists(path); }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return PosixLoadFile(path, file); }
+  bool FileExists(const NativePath& path) override { return PosixFileExists(path.Native()); }
+  LoadStatus LoadFile(const NativePath& path, LoadedFile& file) override { return PosixLoadFile(path.Native(), file); }
   bool LoadedFileChanged(const LoadedFile& file) override;
-  bool SameFile(const std::string& a, const std::string& b) override { return PosixSameFile(a, b); }
-  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
-    return PosixBeginReplacement(path);
+  bool SameFile(const NativePath& a, const NativePath& b) override { return PosixSameFile(a.Native(), b.Native()); }
+  std::unique_ptr<ReplacementFile> BeginReplacement(const NativePath& path) override {
+    return PosixBeginReplacement(path.Native());
   }
 };
 

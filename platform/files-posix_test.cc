@@ -74,7 +74,7 @@ class QuietPlatform : public PosixFilesPlatform {
  public:
   std::vector<Message> shown;
 
-  std::vector<std::string> Arguments() override { return {"quest.erm"}; }
+  std::vector<NativePath> Arguments() override { return {NativePath("quest.erm")}; }
   void ShowMessage(const Message& message) override { shown.push_back(message); }
   void PlaySound(const std::string&) override {}
 };
@@ -85,9 +85,9 @@ class RacingPlatform final : public QuietPlatform {
  public:
   RacingPlatform(std::string path, std::function<void()> change) : path_(std::move(path)), change_(change) {}
 
-  bool FileExists(const std::string& path) override {
-    const bool exists = PosixFileExists(path);
-    if (path == path_) change_();
+  bool FileExists(const NativePath& path) override {
+    const bool exists = PosixFileExists(path.Native());
+    if (path.Native() == path_) change_();
     return exists;
   }
 
@@ -152,9 +152,9 @@ class ShorteningPlatform final : public QuietPlatform {
  public:
   explicit ShorteningPlatform(std::string path) : path_(std::move(path)) {}
 
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override {
-    const LoadStatus status = PosixLoadFile(path, file);
-    if (path == path_) std::filesystem::resize_file(path, 3);
+  LoadStatus LoadFile(const NativePath& path, LoadedFile& file) override {
+    const LoadStatus status = PosixLoadFile(path.Native(), file);
+    if (path.Native() == path_) std::filesystem::resize_file(path_, 3);
     return status;
   }
 

@@ -8,6 +8,7 @@
 
 #include "platform/files-win32.h"
 #include "text/cp1251.h"
+#include "text/terminal_text.h"
 #include "text/win32_wide.h"
 
 namespace varnel {
@@ -30,6 +31,12 @@ class Handle {
   HANDLE handle_;
 };
 
+std::wstring SystemPath(const NativePath& path) { return Win32FilePath(path.Native()); }
+
+// A UTF-16 unit as the box shows it; the control characters, which all lie
+// below U+00A0, are shown as on the terminal.
+void AppendShown(std::wstring& out, wchar_t unit) { out += static_cast<wchar_t>(VisibleCharacter(unit)); }
+
 // Writes all bytes; one WriteFile takes at most a DWORD's worth.
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -46,17 +53,27 @@ std::wstring DirectoryOf(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-// A new, empty file beside the output that nobody else may open meanwhile.
+// A new, empty file beside the output that nobody else may open meanwhile;
+// hidden, so that what a killed run leaves behind stays out of sight.
 HANDLE CreateTemporaryBeside(const std::wstring& target, std::wstring& temp) {
   const std::wstring dir = DirectoryOf(target);
   const std::wstring stem = dir + L".varnel-" + std::to_wstring(GetCurrentProcessId()) + L"-";
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temp = stem + std::to_wstring(attempt) + L".tmp";
     const HANDLE file =
-        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(Win32FilePath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
+}
+
+// The finished output is no longer hidden: it takes the old one's place.
+bool Unhide(HANDLE file) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return false;
+  info.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+  if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0;
 }
 
 // The process number in a name of ours, ".varnel-PID-N.tmp"; 0 for any
@@ -95,13 +112,13 @@ bool ProcessIsGone(DWORD process) {
 // running compiler holds its own unshared) cannot be deleted anyway.
 void RemoveStaleTemporaries(const std::wstring& dir) {
   WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileW((dir + L".varnel-*.tmp").c_str(), &entry);
+  const HANDLE search = FindFirstFileW(Win32FilePath(dir + L".varnel-*.tmp").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     const std::wstring name = entry.cFileName;
     const DWORD process = ProcessOfTemporary(name);
-    if (process != 0 && ProcessIsGone(process)) DeleteFileW((dir + name).c_str());
+    if (process != 0 && ProcessIsGone(process)) DeleteFileW(Win32FilePath(dir + name).c_str());
   } while (FindNextFileW(search, &entry));
   FindClose(search);
 }
@@ -110,34 +127,67 @@ bool IsHeldByAnother(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+// Whether a refused replacement of path is another program's doing: the
+// file is open without sharing its deletion, or we may delete it and still
+// cannot replace it (it is open, mapped or running). Without the right to
+// delete it, the cause is the permission.
+bool InUseByAnother(const std::wstring& path, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED) return false;
+  const Handle probe(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return probe.valid() || GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // A virus scanner or an editor may hold the old output for a moment.
-bool MoveOver(const std::wstring& from, const std::wstring& to) {
+WriteStatus MoveOver(const std::wstring& from, const std::wstring& to) {
   constexpr ULONGLONG kPatienceMs = 2000;
   const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+  const std::wstring source = Win32FilePath(from), target = Win32FilePath(to);
   for (;;) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    if (!IsHeldByAnother(GetLastError()) || GetTickCount64() >= deadline) return false;
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return WriteStatus::Ok;
+    }
+    const DWORD error = GetLastError();
+    if (!IsHeldByAnother(error)) return WriteStatus::WriteFailed;
+    if (GetTickCount64() >= deadline)
+      return InUseByAnother(target, error) ? WriteStatus::Held : WriteStatus::WriteFailed;
     Sleep(50);
   }
 }
 
-bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+bool FileIdentity(const NativePath& path, BY_HANDLE_FILE_INFORMATION& info) {
   // No access asked for, so a file that another program holds still answers.
-  const Handle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const Handle file(CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.valid() && GetFileInformationByHandle(file.get(), &info);
 }
 
 }  // namespace
 
-bool Win32FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+std::wstring Win32FilePath(const std::wstring& path) {
+  // MAX_PATH counts the closing NUL.
+  constexpr std::size_t kClassicLimit = MAX_PATH - 1;
+  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+  if (full.size() <= kClassicLimit || full.size() >= size) return path;
+  // The full form has "\\" for every separator and no "." or ".." left,
+  // as the prefix wants it.
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+bool Win32FileExists(const NativePath& path) {
+  const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-LoadStatus Win32LoadFile(const std::string& path, LoadedFile& file) {
+LoadStatus Win32LoadFile(const NativePath& path, LoadedFile& file) {
   // Others may read the file while it loads, but not change it.
-  const Handle handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const Handle handle(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_ARCHIVE, nullptr));
   if (!handle.valid()) return LoadStatus::OpenFailed;
   if (GetFileType(handle.get()) != FILE_TYPE_DISK) return LoadStatus::ReadFailed;
@@ -154,7 +204,7 @@ LoadStatus Win32LoadFile(const std::string& path, LoadedFile& file) {
   return LoadStatus::Ok;
 }
 
-bool Win32SameFile(const std::string& a, const std::string& b) {
+bool Win32SameFile(const NativePath& a, const NativePath& b) {
   BY_HANDLE_FILE_INFORMATION first{};
   BY_HANDLE_FILE_INFORMATION second{};
   return FileIdentity(a, first) && FileIdentity(b, second) &&
@@ -168,8 +218,8 @@ namespace {
 // only when complete and on disk, so the old output survives any failure.
 class Win32Replacement final : public ReplacementFile {
  public:
-  explicit Win32Replacement(const std::string& path) : target_(Widen(path, CP_ACP)) {
-    const DWORD attributes = GetFileAttributesW(target_.c_str());
+  explicit Win32Replacement(const NativePath& path) : target_(path.Native()) {
+    const DWORD attributes = GetFileAttributesW(Win32FilePath(target_).c_str());
     // A read-only output stays as it is, as the system's own copy would leave it.
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
@@ -183,7 +233,7 @@ class Win32Replacement final : public ReplacementFile {
 
   ~Win32Replacement() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    if (!temp_.empty() && status_ != WriteStatus::CreateFailed) DeleteFileW(temp_.c_str());
+    if (!temp_.empty() && status_ != WriteStatus::CreateFailed) DeleteFileW(Win32FilePath(temp_).c_str());
   }
 
   Win32Replacement(const Win32Replacement&) = delete;
@@ -195,12 +245,10 @@ class Win32Replacement final : public ReplacementFile {
 
   WriteStatus Commit() override {
     if (status_ != WriteStatus::Ok) return status_;
-    const bool flushed = FlushFileBuffers(file_) != 0;
+    const bool flushed = Unhide(file_) && FlushFileBuffers(file_) != 0;
     const bool closed = CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE)) != 0;
-    if (!flushed || !closed || !MoveOver(temp_, target_)) {
-      status_ = WriteStatus::WriteFailed;
-      return status_;
-    }
+    status_ = flushed && closed ? MoveOver(temp_, target_) : WriteStatus::WriteFailed;
+    if (status_ != WriteStatus::Ok) return status_;
     temp_.clear();  // it has the output's name now
     return status_;
   }
@@ -214,27 +262,35 @@ class Win32Replacement final : public ReplacementFile {
 
 }  // namespace
 
-std::unique_ptr<ReplacementFile> Win32BeginReplacement(const std::string& path) {
+std::unique_ptr<ReplacementFile> Win32BeginReplacement(const NativePath& path) {
   return std::make_unique<Win32Replacement>(path);
 }
 
-WriteStatus Win32ReplaceFile(const std::string& path, std::string_view bytes) {
+WriteStatus Win32ReplaceFile(const NativePath& path, std::string_view bytes) {
   Win32Replacement file(path);
   file.Write(bytes);
   return file.Commit();
 }
 
-std::wstring MessageForBox(const Message& message, unsigned path_code_page) {
+std::wstring MessageForBox(const Message& message) {
   std::wstring text;
   for (const Message::Piece& piece : message.pieces()) {
-    if (piece.Kind == Message::PieceKind::Path) {
-      text += Widen(piece.Bytes, path_code_page);
+    // Our own table for the texts, so 0x98 reads as on Linux, whatever the
+    // system has; a path as its own characters.
+    text += piece.Kind == Message::PieceKind::Path ? piece.Path.Native() : WidenCp1251(piece.Bytes);
+  }
+  std::wstring shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool line_end = text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n';
+    if (line_end) {
+      shown += L"\r\n";
+      ++i;
     } else {
-      // Our own table, so 0x98 reads as on Linux, whatever the system has.
-      text += WidenCp1251(piece.Bytes);
+      AppendShown(shown, text[i]);
     }
   }
-  return text;
+  return shown;
 }
 
 }  // namespace varnel

@@ -8,7 +8,14 @@
 
 namespace varnel {
 
-LoadStatus MemoryPlatform::LoadFile(const std::string& path, LoadedFile& file) {
+std::vector<NativePath> MemoryPlatform::Arguments() {
+  std::vector<NativePath> native;
+  for (const std::string& argument : arguments) native.push_back(NativePath::FromUtf8(argument));
+  return native;
+}
+
+LoadStatus MemoryPlatform::LoadFile(const NativePath& native, LoadedFile& file) {
+  const std::string path = native.Utf8();
   if (const auto failure = load_failures.find(path); failure != load_failures.end()) return failure->second;
   const auto found = files.find(path);
   if (found == files.end()) return LoadStatus::OpenFailed;
@@ -19,11 +26,12 @@ LoadStatus MemoryPlatform::LoadFile(const std::string& path, LoadedFile& file) {
   return LoadStatus::Ok;
 }
 
-bool MemoryPlatform::SameFile(const std::string& a, const std::string& b) {
-  return a == b || std::find(same_files.begin(), same_files.end(), a) != same_files.end();
+bool MemoryPlatform::SameFile(const NativePath& a, const NativePath& b) {
+  return a == b || std::find(same_files.begin(), same_files.end(), a.Utf8()) != same_files.end();
 }
 
-std::unique_ptr<ReplacementFile> MemoryPlatform::BeginReplacement(const std::string& path) {
+std::unique_ptr<ReplacementFile> MemoryPlatform::BeginReplacement(const NativePath& native) {
+  const std::string path = native.Utf8();
   class Replacement final : public ReplacementFile {
    public:
     Replacement(MemoryPlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}

@@ -12,6 +12,7 @@
 
 namespace varnel {
 
+// Its paths are written in UTF-8, as the tests spell them.
 class MemoryPlatform : public Platform {
  public:
   PathStyle style = PathStyle::Posix;
@@ -25,13 +26,13 @@ class MemoryPlatform : public Platform {
   std::vector<std::string> written;  // paths of committed replacements
 
   PathStyle Style() const override { return style; }
-  std::vector<std::string> Arguments() override { return arguments; }
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
+  std::vector<NativePath> Arguments() override;
+  bool FileExists(const NativePath& path) override { return files.count(path.Utf8()) != 0; }
+  LoadStatus LoadFile(const NativePath& path, LoadedFile& file) override;
+  bool SameFile(const NativePath& a, const NativePath& b) override;
   // Collects the pieces; Commit puts them into files, unless write_status
   // says it fails.
-  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override;
+  std::unique_ptr<ReplacementFile> BeginReplacement(const NativePath& path) override;
   void ShowMessage(const Message& message) override { shown.push_back(message); }
   void PlaySound(const std::string& name) override { sounds.push_back(name); }
 };

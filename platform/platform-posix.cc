@@ -38,7 +38,7 @@ class PosixPlatform final : public PosixFilesPlatform {
     for (int i = 1; i < argc && argv[i] != nullptr && argv[i][0] != '\0'; ++i) arguments_.emplace_back(argv[i]);
   }
 
-  std::vector<std::string> Arguments() override { return arguments_; }
+  std::vector<NativePath> Arguments() override { return arguments_; }
 
   void ShowMessage(const Message& message) override {
     const std::string text = MessageForTerminal(message);
@@ -82,7 +82,7 @@ class PosixPlatform final : public PosixFilesPlatform {
     return candidates;
   }
 
-  std::vector<std::string> arguments_;
+  std::vector<NativePath> arguments_;
   std::string sound_name_;  // the sound made ready, if any
   std::unique_ptr<WavSound> sound_;
 };

@@ -1,6 +1,6 @@
-// The Win32 side of the platform: the raw command line split by our own
-// rule, files through the Win32 file functions, the message in a message
-// box, the sound through PlaySoundA.
+// The Win32 side of the platform: the raw wide command line split by our own
+// rule, files through the wide Win32 file functions, the message in a
+// message box, the sound through PlaySoundW.
 // windows.h comes first: the other Windows headers build on it.
 #include <windows.h>
 
@@ -19,29 +19,42 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"Varnel 2B  version 1.0";
 
+// UTF-16, as the process got it: the ANSI form would have put a look-alike
+// in place of every character the code page lacks.
+std::vector<NativePath> WideArguments() {
+  std::vector<NativePath> arguments;
+  for (std::wstring& argument : CommandLineArguments(std::wstring_view(GetCommandLineW()))) {
+    arguments.emplace_back(std::move(argument));
+  }
+  return arguments;
+}
+
 class Win32Platform final : public Platform {
  public:
-  Win32Platform() : arguments_(CommandLineArguments(GetCommandLineA())) {}
+  Win32Platform() : arguments_(WideArguments()) {}
 
   PathStyle Style() const override { return PathStyle::Windows; }
-  std::vector<std::string> Arguments() override { return arguments_; }
-  bool FileExists(const std::string& path) override { return Win32FileExists(path); }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override { return Win32LoadFile(path, file); }
-  bool SameFile(const std::string& a, const std::string& b) override { return Win32SameFile(a, b); }
-  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
+  std::vector<NativePath> Arguments() override { return arguments_; }
+  bool FileExists(const NativePath& path) override { return Win32FileExists(path); }
+  LoadStatus LoadFile(const NativePath& path, LoadedFile& file) override { return Win32LoadFile(path, file); }
+  bool SameFile(const NativePath& a, const NativePath& b) override { return Win32SameFile(a, b); }
+  std::unique_ptr<ReplacementFile> BeginReplacement(const NativePath& path) override {
     return Win32BeginReplacement(path);
   }
 
-  // Wide, so the Russian text reads right whatever the system's code page.
+  // Wide, so the Russian text and every character of a path read right
+  // whatever the system's code page.
   void ShowMessage(const Message& message) override {
-    const std::wstring text = MessageForBox(message, CP_ACP);
+    const std::wstring text = MessageForBox(message);
     MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK);
   }
 
-  void PlaySound(const std::string& name) override { PlaySoundA(name.c_str(), nullptr, 0); }
+  void PlaySound(const std::string& name) override {
+    PlaySoundW(std::wstring(name.begin(), name.end()).c_str(), nullptr, 0);
+  }
 
  private:
-  std::vector<std::string> arguments_;
+  std::vector<NativePath> arguments_;
 };
 
 }  // namespace

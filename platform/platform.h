@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text/message.h"
+#include "text/native_path.h"
 
 namespace varnel {
 
@@ -51,6 +52,7 @@ enum class WriteStatus {
   Ok,
   CreateFailed,  // the file could not be created at its place
   WriteFailed,   // writing, flushing or moving it into place failed
+  Held,          // another program holds the old file, so the new one cannot take its place
 };
 
 // A new file for a path, written piece by piece as its bytes are made. It
@@ -74,14 +76,14 @@ class Platform {
   virtual PathStyle Style() const = 0;
 
   // The arguments after the program's own name, up to the first empty one.
-  virtual std::vector<std::string> Arguments() = 0;
+  virtual std::vector<NativePath> Arguments() = 0;
 
   // True for an existing path that is not a directory.
-  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool FileExists(const NativePath& path) = 0;
 
   // Makes the whole file readable in memory, Size bytes: read with one
   // request into a block of exactly its size, or mapped.
-  virtual LoadStatus LoadFile(const std::string& path, LoadedFile& file) = 0;
+  virtual LoadStatus LoadFile(const NativePath& path, LoadedFile& file) = 0;
 
   // Whether a loaded file changed under the run, so that what was read of it
   // cannot be trusted.
@@ -89,11 +91,11 @@ class Platform {
 
   // True when both paths name one existing file (links and other spellings
   // included).
-  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  virtual bool SameFile(const NativePath& a, const NativePath& b) = 0;
 
   // A new file for path, so that there is never a moment without a complete
   // file there: the old file stays as it was unless the new one is whole.
-  virtual std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) = 0;
+  virtual std::unique_ptr<ReplacementFile> BeginReplacement(const NativePath& path) = 0;
 
   // Shows a failure to the user and waits until it has been seen.
   virtual void ShowMessage(const Message& message) = 0;

@@ -18,20 +18,22 @@ namespace {
 
 // The system's platform as a compiler started in one folder sees it: its
 // relative paths are taken from that folder, its message is kept, and it
-// plays nothing. The server's own working directory never changes.
+// plays nothing. The server's own working directory never changes. Its
+// paths are UTF-8, as the editor names files; a path becomes the system's
+// own (UTF-16 on Windows) only where it reaches the system's platform.
 class FolderPlatform final : public Platform {
  public:
   FolderPlatform(Platform& system, std::string folder, std::string argument, const std::vector<EditorFile>& open)
       : system_(system), folder_(std::move(folder)), argument_(std::move(argument)), open_(open) {}
 
   PathStyle Style() const override { return system_.Style(); }
-  std::vector<std::string> Arguments() override { return {argument_}; }
-  bool FileExists(const std::string& path) override {
-    return Open(InFolder(path)) != nullptr || system_.FileExists(InFolder(path));
+  std::vector<NativePath> Arguments() override { return {NativePath::FromUtf8(argument_)}; }
+  bool FileExists(const NativePath& path) override {
+    return Open(InFolder(path)) != nullptr || system_.FileExists(SystemInFolder(path));
   }
-  LoadStatus LoadFile(const std::string& path, LoadedFile& file) override {
+  LoadStatus LoadFile(const NativePath& path, LoadedFile& file) override {
     const EditorFile* open = Open(InFolder(path));
-    if (open == nullptr) return system_.LoadFile(InFolder(path), file);
+    if (open == nullptr) return system_.LoadFile(SystemInFolder(path), file);
     const std::string& bytes = open->Text->Bytes;
     if (!SameAsOnDisk(open->Path, bytes)) edited_.emplace_back(FileNamePart(open->Path, Style()));
     if (bytes.empty()) return LoadStatus::Empty;
@@ -47,11 +49,11 @@ class FolderPlatform final : public Platform {
     if (std::find(copies_.begin(), copies_.end(), file.Data.get()) != copies_.end()) return false;
     return system_.LoadedFileChanged(file);
   }
-  bool SameFile(const std::string& a, const std::string& b) override {
-    return system_.SameFile(InFolder(a), InFolder(b));
+  bool SameFile(const NativePath& a, const NativePath& b) override {
+    return system_.SameFile(SystemInFolder(a), SystemInFolder(b));
   }
-  std::unique_ptr<ReplacementFile> BeginReplacement(const std::string& path) override {
-    return system_.BeginReplacement(InFolder(path));
+  std::unique_ptr<ReplacementFile> BeginReplacement(const NativePath& path) override {
+    return system_.BeginReplacement(SystemInFolder(path));
   }
   void ShowMessage(const Message& message) override { message_ = message; }
   void PlaySound(const std::string&) override {}
@@ -59,9 +61,10 @@ class FolderPlatform final : public Platform {
   const Message& Shown() const { return message_; }
   // The names of the files compiled from an editor's text that differs from disk.
   const std::vector<std::string>& Edited() const { return edited_; }
-  std::string InFolder(const std::string& path) const {
-    return folder_ + (Style() == PathStyle::Windows ? "\\" : "/") + path;
+  std::string InFolder(const NativePath& path) const {
+    return folder_ + (Style() == PathStyle::Windows ? "\\" : "/") + path.Utf8();
   }
+  NativePath SystemInFolder(const NativePath& path) const { return NativePath::FromUtf8(InFolder(path)); }
 
  private:
   // The open file at path: on Windows any case of the name is the same file.
@@ -79,9 +82,10 @@ class FolderPlatform final : public Platform {
     return nullptr;
   }
   bool SameAsOnDisk(const std::string& path, const std::string& bytes) {
-    if (!system_.FileExists(path)) return false;
+    const NativePath native = NativePath::FromUtf8(path);
+    if (!system_.FileExists(native)) return false;
     LoadedFile disk;
-    switch (system_.LoadFile(path, disk)) {
+    switch (system_.LoadFile(native, disk)) {
       case LoadStatus::Ok: return std::string_view(disk.Data.get(), static_cast<std::size_t>(disk.Size)) == bytes;
       case LoadStatus::Empty: return bytes.empty();
       case LoadStatus::OpenFailed:
@@ -108,7 +112,7 @@ std::string NoticeText(std::string text, const std::string& base) {
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
     if (text.starts_with(shown)) {
       text.erase(0, shown.size());
-      file = Utf8OfSystemPath(base) + extension;
+      file = base + extension;
     }
   }
   if (file.empty()) return text;
@@ -127,7 +131,7 @@ std::string EditedNote(const std::vector<std::string>& names) {
   if (names.empty()) return "";
   static constexpr Cp1251Literal kHead = u8"\nСкомпилирован текст из редактора, не сохранённый в файл: ";
   std::string note = Cp1251ToUtf8(kHead);
-  for (std::size_t i = 0; i < names.size(); ++i) note += (i == 0 ? "" : ", ") + Utf8OfSystemPath(names[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) note += (i == 0 ? "" : ", ") + names[i];
   return note;
 }
 
@@ -143,7 +147,7 @@ std::optional<std::string> MisreadRefusal(const EditorFile& file, PathStyle styl
   static constexpr Cp1251Literal kMiddle = u8" открыт в редакторе не в кодировке Windows-1251: в строке ";
   static constexpr Cp1251Literal kTail =
       u8" вместо букв стоят знаки замены. Откройте его заново в кодировке Windows-1251; пара не скомпилирована.";
-  return Cp1251ToUtf8(kHead) + Utf8OfSystemPath(std::string(FileNamePart(file.Path, style))) + Cp1251ToUtf8(kMiddle) +
+  return Cp1251ToUtf8(kHead) + std::string(FileNamePart(file.Path, style)) + Cp1251ToUtf8(kMiddle) +
          std::to_string(line) + Cp1251ToUtf8(kTail);
 }
 
@@ -163,7 +167,7 @@ std::string ParentFolder(const std::string& folder, PathStyle style) {
 std::string MessageToUtf8(const Message& message) {
   std::string out;
   for (const Message::Piece& piece : message.pieces()) {
-    out += piece.Kind == Message::PieceKind::Text ? Cp1251ToUtf8(piece.Bytes) : Utf8OfSystemPath(piece.Bytes);
+    out += piece.Kind == Message::PieceKind::Text ? Cp1251ToUtf8(piece.Bytes) : piece.Path.Utf8();
   }
   return WithLfLineEnds(out);  // the editor shows a message with LF line ends
 }
@@ -190,7 +194,7 @@ CompileOutcome CompileInFolder(Platform& system, const std::string& script_path,
   const std::string separator = parent.back() == '/' || parent.back() == '\\' ? ""
                                 : style == PathStyle::Windows                 ? "\\"
                                                                               : "/";
-  return {true, Utf8OfSystemPath(parent + separator + base) + ".erm" + EditedNote(platform.Edited())};
+  return {true, parent + separator + base + ".erm" + EditedNote(platform.Edited())};
 }
 
 }  // namespace varnel

@@ -14,7 +14,7 @@
 
 namespace varnel {
 
-// A file of the pair open in the editor: its path in the system's encoding
+// A file of the pair open in the editor: its path in UTF-8
 // and the text the editor shows.
 struct EditorFile {
   std::string Path;
@@ -28,11 +28,11 @@ struct CompileOutcome {
   std::string Text;
 };
 
-// A message of the compiler in UTF-8 with LF line ends, its paths read in
-// the system's encoding.
+// A message of the compiler in UTF-8 with LF line ends, its paths shown as
+// their own characters.
 std::string MessageToUtf8(const Message& message);
 
-// script_path: the .erm (or .txt) of the pair, in the system's encoding.
+// script_path: the .erm (or .txt) of the pair, in UTF-8 as the editor names it.
 // A file in open is read from there instead of from disk.
 CompileOutcome CompileInFolder(Platform& system, const std::string& script_path,
                                const std::vector<EditorFile>& open = {});

@@ -11,7 +11,6 @@
 #include "server/document_texts.h"
 #include "server/json_text.h"
 #include "server/message_framing.h"
-#include "server/system_path.h"
 #include "text/cp1251.h"
 #include "text/line_ends.h"
 #include "text/terminal_text.h"
@@ -240,7 +239,7 @@ std::shared_ptr<const Cp1251Text> LanguageServer::LoadText(const std::string& ur
   if (const OpenDocument* document = documents_.Find(uri)) return document->Text;
   const std::optional<std::string> path = PathOfFileUri(uri, platform_.Style());
   if (!path) return nullptr;
-  const std::string system_path = SystemPathOfUtf8(*path);
+  const NativePath system_path = NativePath::FromUtf8(*path);
   if (!platform_.FileExists(system_path)) return nullptr;
   LoadedFile file;
   const LoadStatus status = platform_.LoadFile(system_path, file);
@@ -254,7 +253,7 @@ std::shared_ptr<const Cp1251Text> LanguageServer::LoadText(const std::string& ur
   // Named as the compiler started in the pair's folder names it.
   if (failure != nullptr) {
     *failure = ShownAsOnTerminal(
-        MessageToUtf8(LoadFailureMessage(status, std::string(FileNamePart(system_path, platform_.Style())))));
+        MessageToUtf8(LoadFailureMessage(status, NativePath::FromUtf8(FileNamePart(*path, platform_.Style())))));
   }
   return nullptr;
 }
@@ -553,9 +552,9 @@ void LanguageServer::CompilePair(const std::string& uri) {
   for (const std::string& file : {uris->Declarations, uris->Script}) {
     const OpenDocument* document = documents_.Find(file);
     const std::optional<std::string> file_path = PathOfFileUri(file, platform_.Style());
-    if (document != nullptr && file_path) open.push_back({SystemPathOfUtf8(*file_path), document->Text});
+    if (document != nullptr && file_path) open.push_back({*file_path, document->Text});
   }
-  const CompileOutcome outcome = CompileInFolder(platform_, SystemPathOfUtf8(*path), open);
+  const CompileOutcome outcome = CompileInFolder(platform_, *path, open);
   ShowMessage(outcome.Succeeded ? 3 : 1, outcome.Text);
 }
 

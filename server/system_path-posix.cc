@@ -5,9 +5,6 @@
 
 namespace varnel {
 
-std::string SystemPathOfUtf8(std::string_view utf8) { return std::string(utf8); }
-std::string Utf8OfSystemPath(std::string_view path) { return std::string(path); }
-
 std::optional<std::string> PhysicalParentFolder(const std::string& folder) {
   char* real = realpath((folder + "/..").c_str(), nullptr);
   if (real == nullptr) return std::nullopt;

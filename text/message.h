@@ -1,11 +1,13 @@
 // A message for the user, kept as pieces until it is shown: the texts are
-// Windows-1251, but a path is in the system's own encoding (UTF-8 on Linux,
-// the ANSI code page on Windows) and must reach the user unconverted.
+// Windows-1251, but a path stays the system's own (UTF-16 on Windows, bytes
+// on POSIX) and is converted only where it is shown.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/native_path.h"
 
 namespace varnel {
 
@@ -14,14 +16,28 @@ class Message {
   enum class PieceKind { Text, Path };
   struct Piece {
     PieceKind Kind;
+    // A text's bytes; a path's as a message of Windows-1251 bytes holds it
+    // (NativePath::MessageBytes).
     std::string Bytes;
+    NativePath Path;  // a path piece's own units
   };
 
   Message() = default;
   explicit Message(std::string_view text) { Text(text); }
 
-  Message& Text(std::string_view text) { return Append(PieceKind::Text, text); }
-  Message& Path(std::string_view path) { return Append(PieceKind::Path, path); }
+  Message& Text(std::string_view text) {
+    Piece& piece = Open(PieceKind::Text);
+    piece.Bytes += text;
+    return *this;
+  }
+  Message& Path(const NativePath& path) {
+    Piece& piece = Open(PieceKind::Path);
+    piece.Bytes += path.MessageBytes();
+    piece.Path = NativePath(piece.Path.Native() + path.Native());
+    return *this;
+  }
+  // A path written in UTF-8 (tests, an editor's path).
+  Message& Path(std::string_view utf8) { return Path(NativePath::FromUtf8(utf8)); }
 
   const std::vector<Piece>& pieces() const { return pieces_; }
 
@@ -33,13 +49,9 @@ class Message {
   }
 
  private:
-  Message& Append(PieceKind kind, std::string_view bytes) {
-    if (!pieces_.empty() && pieces_.back().Kind == kind) {
-      pieces_.back().Bytes += bytes;
-    } else {
-      pieces_.push_back({kind, std::string(bytes)});
-    }
-    return *this;
+  Piece& Open(PieceKind kind) {
+    if (pieces_.empty() || pieces_.back().Kind != kind) pieces_.push_back({kind, {}, {}});
+    return pieces_.back();
   }
 
   std::vector<Piece> pieces_;

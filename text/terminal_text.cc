@@ -8,9 +8,7 @@
 
 namespace varnel {
 
-namespace {
-
-char32_t Shown(char32_t code) {
+char32_t VisibleCharacter(char32_t code) {
   if (code == '\t' || code == '\n') return code;
   if (code < 0x20) return 0x2400 + code;
   if (code == 0x7F) return 0x2421;
@@ -18,12 +16,10 @@ char32_t Shown(char32_t code) {
   return code;
 }
 
-}  // namespace
-
 std::string MessageForTerminal(const Message& message) {
   std::string utf8;
   for (const Message::Piece& piece : message.pieces()) {
-    utf8 += piece.Kind == Message::PieceKind::Path ? ReplaceInvalidUtf8(piece.Bytes) : Cp1251ToUtf8(piece.Bytes);
+    utf8 += piece.Kind == Message::PieceKind::Path ? ReplaceInvalidUtf8(piece.Path.Utf8()) : Cp1251ToUtf8(piece.Bytes);
   }
   return ShownAsOnTerminal(utf8) + '\n';
 }
@@ -32,7 +28,7 @@ std::string ShownAsOnTerminal(std::string_view utf8) {
   const std::string lines = WithLfLineEnds(utf8);
   std::string out;
   out.reserve(lines.size() + 1);
-  for (std::size_t i = 0; i < lines.size();) AppendUtf8(out, Shown(DecodeUtf8Lenient(lines, i)));
+  for (std::size_t i = 0; i < lines.size();) AppendUtf8(out, VisibleCharacter(DecodeUtf8Lenient(lines, i)));
   return out;
 }
 

@@ -22,4 +22,10 @@ std::string MessageForTerminal(const Message& message);
 // holds a path and goes to an editor's message.
 std::string ShownAsOnTerminal(std::string_view utf8);
 
+// The character a message shows for code, by the rule above: TAB and LF
+// stay, every other control character becomes its control picture, a C1
+// control U+FFFD. The Windows message box follows it too, so that a NUL
+// does not cut its text short.
+char32_t VisibleCharacter(char32_t code);
+
 }  // namespace varnel

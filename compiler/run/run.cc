@@ -19,7 +19,7 @@ constexpr std::size_t kOutputPieceSize = std::size_t{16} << 10;
 
 constexpr const char* kSuccessSound = "success.wav";
 
-[[noreturn]] void ReadError(const std::string& path) { FileError(LoadFailureMessage(LoadStatus::ReadFailed, path)); }
+[[noreturn]] void ReadError(const NativePath& path) { FileError(LoadFailureMessage(LoadStatus::ReadFailed, path)); }
 
 // Another program may shorten an input under the run; what was read of it
 // then is not the author's text, and no output or message may come of it.
@@ -31,7 +31,7 @@ void CheckInputsUnchanged(const RunState& state, Platform& platform) {
 // Notepad saves UTF-8 with a byte-order mark; read as Windows-1251 the mark
 // would join the first name of the declarations or land before ZVSE in the
 // output, where the game drops the whole script without a word.
-void RefuseUtf8(const LoadedFile& file, const std::string& path) {
+void RefuseUtf8(const LoadedFile& file, const NativePath& path) {
   if (file.Size < 3 || std::string_view(file.Data.get(), 3) != "\xEF\xBB\xBF") return;
   static constexpr Cp1251Literal kHead = u8"Файл (";
   static constexpr Cp1251Literal kTail =
@@ -40,7 +40,7 @@ void RefuseUtf8(const LoadedFile& file, const std::string& path) {
 }
 
 // Loads the file at path into file and puts the cursor at its start.
-void LoadWhole(RunState& state, Platform& platform, const std::string& path, LoadedFile& file) {
+void LoadWhole(RunState& state, Platform& platform, const NativePath& path, LoadedFile& file) {
   file = LoadedFile{};
   const LoadStatus status = platform.LoadFile(path, file);
   if (status != LoadStatus::Ok) FileError(LoadFailureMessage(status, path));
@@ -50,7 +50,7 @@ void LoadWhole(RunState& state, Platform& platform, const std::string& path, Loa
 
 }  // namespace
 
-Message LoadFailureMessage(LoadStatus status, const std::string& path) {
+Message LoadFailureMessage(LoadStatus status, const NativePath& path) {
   switch (status) {
     case LoadStatus::Ok: break;
     case LoadStatus::OpenFailed: {
@@ -69,13 +69,13 @@ Message LoadFailureMessage(LoadStatus status, const std::string& path) {
 }
 
 void LoadDeclarationFile(RunState& state, Platform& platform) {
-  const std::vector<std::string> arguments = platform.Arguments();
+  const std::vector<NativePath> arguments = platform.Arguments();
   if (arguments.empty() || arguments.front().empty()) {
     static constexpr Cp1251Literal kText = u8"Не указан файл для компиляции!";
     FileError(Message(kText));
   }
   state.BasePath = DeriveBasePath(arguments.front(), platform.Style());
-  const std::string path = state.BasePath + ".txt";
+  const NativePath path = state.BasePath + ".txt";
   if (!platform.FileExists(path)) {
     static constexpr Cp1251Literal kHead = u8"Указанный файл не существует! (";
     FileError(Message(kHead).Path(path).Text(")."));
@@ -84,7 +84,7 @@ void LoadDeclarationFile(RunState& state, Platform& platform) {
 }
 
 void LoadScriptFile(RunState& state, Platform& platform) {
-  const std::string path = state.BasePath + ".erm";
+  const NativePath path = state.BasePath + ".erm";
   if (!platform.FileExists(path)) {
     static constexpr Cp1251Literal kHead = u8"Файл \"";
     static constexpr Cp1251Literal kTail = u8"\" не существует!";
@@ -100,8 +100,8 @@ void LoadScriptFile(RunState& state, Platform& platform) {
 }
 
 void WriteOutputScript(RunState& state, Platform& platform) {
-  const std::string path = OutputPath(state.BasePath, platform.Style());
-  const std::string script = state.BasePath + ".erm";
+  const NativePath path = OutputPath(state.BasePath, platform.Style());
+  const NativePath script = state.BasePath + ".erm";
   // With the script in the parent of the working directory, the output would
   // replace the source itself.
   if (platform.SameFile(path, script)) {
@@ -124,6 +124,12 @@ void WriteOutputScript(RunState& state, Platform& platform) {
     case WriteStatus::WriteFailed: {
       static constexpr Cp1251Literal kHead = u8"Не удалось записать выходной ЕРМ файл скрипта (";
       FileError(Message(kHead).Path(path).Text(")."));
+    }
+    case WriteStatus::Held: {
+      static constexpr Cp1251Literal kHead = u8"Не удалось записать выходной ЕРМ файл скрипта (";
+      static constexpr Cp1251Literal kTail =
+          u8").\r\nФайл занят другой программой: закройте его и запустите компиляцию ещё раз.";
+      FileError(Message(kHead).Path(path).Text(kTail));
     }
   }
 }

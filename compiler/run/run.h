@@ -9,7 +9,7 @@ namespace varnel {
 
 // The message of a load that failed, as the run shows it; path as the run
 // names the file.
-Message LoadFailureMessage(LoadStatus status, const std::string& path);
+Message LoadFailureMessage(LoadStatus status, const NativePath& path);
 
 void LoadDeclarationFile(RunState& state, Platform& platform);
 void LoadScriptFile(RunState& state, Platform& platform);

@@ -122,13 +122,13 @@ TEST(RunCompiler, FileErrorsHaveNoPlace) {
 
 TEST(RunCompiler, PathsStayApartFromTextsInMessages) {
   FakeRun run;
-  run.platform.arguments = {"\xD0\xBA.erm"};  // a UTF-8 file name on Linux
+  run.platform.arguments = {"\xD0\xBA.erm"};  // a UTF-8 file name on Linux, UTF-16 on Windows
   run.Go();
   ASSERT_EQ(1u, run.platform.shown.size());
   const auto& pieces = run.platform.shown[0].pieces();
   ASSERT_EQ(3u, pieces.size());
   EXPECT_EQ(Message::PieceKind::Path, pieces[1].Kind);
-  EXPECT_EQ("\xD0\xBA.txt", pieces[1].Bytes);
+  EXPECT_EQ(NativePath::FromUtf8("\xD0\xBA.txt"), pieces[1].Path);
 }
 
 TEST(RunCompiler, RefusesToOverwriteTheScriptItself) {

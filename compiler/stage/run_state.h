@@ -13,7 +13,7 @@
 namespace varnel {
 
 struct RunState {
-  std::string BasePath;
+  NativePath BasePath;
   // The declaration file stays loaded for the whole run: the tables hold
   // spans of it.
   LoadedFile DeclarationFile;

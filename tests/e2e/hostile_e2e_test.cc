@@ -124,10 +124,9 @@ TEST(Hostile, NulBytes) {
       {"in names", "A\0B = v7\r\n(C\0D) = 'x'\r\n"s, "$A\0B$ @a\0b@ (c\0d)"s, "", "v7 7 x"},
       {"in values", "(C) = 'ab\0cd'\r\nX = v1\0\r\n"s, "(C)$X$", "", "abv1"},
       {"in plain text", "X = v1", "a\0b\r\n\0"s, "", "a\0b\r\n\0"s},
-      // A message box shows its text up to the first NUL; the terminal shows
-      // the NUL as a picture.
-      {"in an unknown name", "X = v1\r\n", "\n$A\0B$"s,
-       UnderWine() ? "| Ошибка в *.ERM файле |\nПеременной $A\n" : ErmError("Переменной $A␀B$ не существует!", 2), ""},
+      // The terminal and the message box show the NUL as a picture, so the
+      // whole message arrives.
+      {"in an unknown name", "X = v1\r\n", "\n$A\0B$"s, ErmError("Переменной $A␀B$ не существует!", 2), ""},
       {"inside a number", "X = v\0001\r\n"s, "x", TxtError("Некорректное значение переменной $X$ !", 1), ""},
       {"inside a local number", "X = v1", "~L = y\0002\n"s, ErmError("Некорректное значение переменной $L$ !", 1), ""},
   };
@@ -146,9 +145,9 @@ TEST(Hostile, TheByte0x98) {
 }
 
 // Nothing of a script or a path can steer the terminal: control bytes are
-// shown as their pictures, bytes of a path that are not UTF-8 as U+FFFD.
+// shown as their pictures, bytes of a path that are not UTF-8 as U+FFFD. The
+// Windows message box shows the pictures too.
 TEST(Hostile, TerminalSafety) {
-  if (UnderWine()) GTEST_SKIP() << "the Windows message box shows the text as it is";
   const Case cases[] = {
       {"ESC in a constant's name", "X = v1", "(\x1b[2J)", "Константы (␛[2J) не существует!\nОшибка в строке №1\n", ""},
       {"ESC and BEL in a variable's name", "X = v1", "$\x1b]0;\a$", ErmError("Переменной $␛]0;␇$ не существует!", 1),
@@ -157,6 +156,10 @@ TEST(Hostile, TerminalSafety) {
       {"a tab stays", "X = v1", "$A\tB$", ErmError("Переменной $A\tB$ не существует!", 1), ""},
   };
   for (const Case& c : cases) Check(c);
+}
+
+TEST(Hostile, TerminalSafetyOfPaths) {
+  if (UnderWine()) GTEST_SKIP() << "Linux file names are bytes";
   const struct {
     std::string label, argument, path;  // the path as shown
   } paths[] = {

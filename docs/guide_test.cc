@@ -198,6 +198,33 @@ TEST(Guide, ListsEveryMessage) {
   }
 }
 
+// A killed run's temporary file is named as the program names it
+// (.varnel-PID-N.tmp, checked by the end-to-end test of a killed run) in the
+// guides, the README and the manual page, whose font macros are joined up.
+TEST(Guide, NamesTheTemporaryFileAsTheProgramDoes) {
+  const struct {
+    const char* document;
+    const char* name;
+  } cases[] = {
+      {"docs/guide.ru.md", ".varnel-НОМЕР-N.tmp"},
+      {"docs/guide.en.md", ".varnel-NUMBER-N.tmp"},
+      {"README.md", ".varnel-PID-N.tmp"},
+      {"docs/Varnel_2B.1", "../.varnel-PID-N.tmp"},
+  };
+  for (const auto& c : cases) {
+    std::string text = ReadBytes(kSource / c.document);
+    ReplaceAll(text, "\\-", "-");
+    std::string joined;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(".IR ", 0) == 0 || line.rfind(".BI ", 0) == 0) ReplaceAll(line, " ", "");
+      joined += line + "\n";
+    }
+    EXPECT_NE(std::string::npos, joined.find(c.name)) << c.document;
+    EXPECT_EQ(std::string::npos, joined.find(".varnel-XXXXXX")) << c.document;
+  }
+}
+
 // The anchor a heading gets where the guides are read (GitHub, pandoc's
 // gfm): lower case, letters, digits, blanks, "-" and "_" kept, blanks made
 // "-"; the same anchor again gets "-1", "-2". Worked out in Windows-1251,

@@ -43,6 +43,7 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
+  pid_t Id() const { return pid_; }
   void Signal(int number);
   void Kill();
   bool Running();

@@ -27,6 +27,7 @@
 #include <functional>
 #include <iostream>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -703,6 +704,9 @@ TEST(Interrupted, KilledWhileWritingThenRunAgain) {
     const Outcome outcome = run.Wait();
     ASSERT_FALSE(temporary.empty()) << "the run was not caught writing: " << outcome.status << " " << outcome.message;
     EXPECT_EQ(128 + SIGKILL, outcome.status);
+    // As the guides and the manual page name it: .varnel-PID-N.tmp.
+    const std::regex name("\\.varnel-" + std::to_string(run.Id()) + "-[0-9]+\\.tmp");
+    EXPECT_TRUE(std::regex_match(temporary.filename().string(), name)) << temporary;
   }
   EXPECT_EQ(kOld, mod.Read("quest.erm"));
   ASSERT_TRUE(std::filesystem::exists(temporary)) << "a killed run leaves its temporary file";

@@ -523,6 +523,8 @@ Json LanguageServer::CodeActions(const Json& params) {
   if (const auto context = params.find("context"); context != params.end() && context->contains("diagnostics")) {
     diagnostics = context->at("diagnostics");
   }
+  static constexpr Cp1251Literal kDeclare = u8"Объявить ";
+  static constexpr Cp1251Literal kIn = u8" в ";
   std::vector<std::string> offered;
   for (const Reference& reference : analysis.References) {
     // An undeclared variable touched by the asked range.
@@ -533,7 +535,7 @@ Json LanguageServer::CodeActions(const Json& params) {
     offered.push_back(name);
     const TextEdit edit = analysis.DeclareVariable(name);
     actions.push_back({
-        {"title", "Declare " + ShownText(name) + " in " + FileName(pair->Uris.Declarations)},
+        {"title", ShownText(kDeclare) + ShownText(name) + ShownText(kIn) + FileName(pair->Uris.Declarations)},
         {"kind", "quickfix"},
         {"isPreferred", true},
         {"diagnostics", diagnostics},

@@ -436,7 +436,7 @@ TEST(LanguageServerFeatures, OffersToDeclareAnUndeclaredVariable) {
                                                                   {"range", RangeOf(0, 6, 6)},
                                                                   {"context", {{"diagnostics", Json::array()}}}});
   ASSERT_EQ(1u, actions.size()) << actions;
-  EXPECT_EQ("Declare NOPE in quest.txt", actions[0]["title"]);
+  EXPECT_EQ("Объявить NOPE в quest.txt", actions[0]["title"]);
   EXPECT_EQ("quickfix", actions[0]["kind"]);
   // STAGE = v101 reaches v103 through its index: the next free one is v104.
   EXPECT_EQ((Json{{{"range", RangeOf(3, 0, 0)}, {"newText", "NOPE = v104\r\n"}}}),

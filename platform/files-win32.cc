@@ -68,12 +68,24 @@ HANDLE CreateTemporaryBeside(const std::wstring& target, std::wstring& temp) {
 }
 
 // The finished output is no longer hidden: it takes the old one's place.
-bool Unhide(HANDLE file) {
+// Done on the open file, so that only a kill in the moment before the move
+// can leave a temporary file in sight; a file system that keeps no such
+// attribute is no failure.
+void Unhide(HANDLE file) {
   FILE_BASIC_INFO info{};
-  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return false;
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return;
   info.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
   if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0;
+  SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
+}
+
+// The output in place, should its attributes have stayed as the temporary
+// file's.
+void UnhideByName(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_HIDDEN) == 0) return;
+  const DWORD shown = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(path.c_str(), shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown);
 }
 
 // The process number in a name of ours, ".varnel-PID-N.tmp"; 0 for any
@@ -245,11 +257,13 @@ class Win32Replacement final : public ReplacementFile {
 
   WriteStatus Commit() override {
     if (status_ != WriteStatus::Ok) return status_;
-    const bool flushed = Unhide(file_) && FlushFileBuffers(file_) != 0;
+    Unhide(file_);
+    const bool flushed = FlushFileBuffers(file_) != 0;
     const bool closed = CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE)) != 0;
     status_ = flushed && closed ? MoveOver(temp_, target_) : WriteStatus::WriteFailed;
     if (status_ != WriteStatus::Ok) return status_;
     temp_.clear();  // it has the output's name now
+    UnhideByName(Win32FilePath(target_));
     return status_;
   }
 

@@ -210,12 +210,11 @@ WavSound::WavSound(const std::string& path, const SoundLibraries& libraries)
 WavSound::~WavSound() { Settle(Clock::now() + kMargin); }
 
 bool WavSound::Settle(Clock::time_point deadline) {
+  std::unique_lock lock(preparation_->mutex);
+  // No thread, or one already left behind: no more waiting.
   if (!thread_.joinable()) return preparation_->finished;
-  bool finished;
-  {
-    std::unique_lock lock(preparation_->mutex);
-    finished = preparation_->finished_cv.wait_until(lock, deadline, [this] { return preparation_->finished; });
-  }
+  const bool finished = preparation_->finished_cv.wait_until(lock, deadline, [this] { return preparation_->finished; });
+  lock.unlock();
   // A device that has not answered by the deadline is left to its thread,
   // which still holds what it needs.
   if (finished) {

@@ -186,8 +186,8 @@ std::wstring Win32FilePath(const std::wstring& path) {
   std::wstring full(size, L'\0');
   full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
   if (full.size() <= kClassicLimit || full.size() >= size) return path;
-  // The full form has "\\" for every separator and no "." or ".." left,
-  // as the prefix wants it.
+  // The full form has a backslash for every separator and no "." or ".."
+  // left, as the prefix wants it.
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }

@@ -9,10 +9,20 @@ namespace {
 // The bytes belong to the caller's text; nothing to free.
 void KeepBytes(char*, std::size_t) {}
 
-class DiscardedFile final : public ReplacementFile {
+// Keeps the translation in the caller's string, or nowhere.
+class MemoryFile final : public ReplacementFile {
  public:
-  void Write(std::string_view) override {}
+  explicit MemoryFile(std::string* output) : output_(output) {}
+  void ExpectBytes(std::size_t bytes) override {
+    if (output_ != nullptr) output_->reserve(bytes);
+  }
+  void Write(std::string_view bytes) override {
+    if (output_ != nullptr) output_->append(bytes);
+  }
   WriteStatus Commit() override { return WriteStatus::Ok; }
+
+ private:
+  std::string* output_;
 };
 
 }  // namespace
@@ -29,7 +39,8 @@ LoadStatus PairPlatform::LoadFile(const NativePath& path, LoadedFile& file) {
 }
 
 std::unique_ptr<ReplacementFile> PairPlatform::BeginReplacement(const NativePath&) {
-  return std::make_unique<DiscardedFile>();
+  if (output_ != nullptr) output_->clear();
+  return std::make_unique<MemoryFile>(output_);
 }
 
 }  // namespace varnel

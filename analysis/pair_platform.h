@@ -1,5 +1,6 @@
 // The two texts of a pair as the compiler's platform: the stages load them
-// from memory, without a copy, and the translation goes nowhere.
+// from memory, without a copy, and the translation goes nowhere, or into a
+// string the caller keeps.
 #pragma once
 
 #include <memory>
@@ -14,7 +15,8 @@ namespace varnel {
 class PairPlatform final : public Platform {
  public:
   // Both texts must outlive every file loaded from this platform.
-  PairPlatform(std::string_view declarations, std::string_view script) : declarations_(declarations), script_(script) {}
+  PairPlatform(std::string_view declarations, std::string_view script, std::string* output = nullptr)
+      : declarations_(declarations), script_(script), output_(output) {}
 
   PathStyle Style() const override { return PathStyle::Posix; }
   std::vector<NativePath> Arguments() override { return {NativePath::FromUtf8("quest.erm")}; }
@@ -28,6 +30,7 @@ class PairPlatform final : public Platform {
  private:
   std::string_view declarations_;
   std::string_view script_;
+  std::string* output_;
 };
 
 }  // namespace varnel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "mod/game_commands.h"
 #include "mod/mod_build.h"
 #include "mod/mod_check.h"
 #include "mod/mod_scripts.h"
@@ -39,6 +40,7 @@ std::string Pairs(std::size_t count) {
 
 struct Options {
   std::string Command;
+  std::string Subject;  // where's place, names' file
   std::string Folder = ".";
   bool Strict = false;
   bool Every = false;
@@ -59,6 +61,9 @@ void Usage(ToolConsole& console, ConsoleStream stream) {
       u8"                             файлов, пропускаются (--all компилирует все); код 1 при ошибке\r\n"
       u8"  registers [--format csv|markdown] [ПАПКА]\r\n"
       u8"                             таблица занятых регистров: регистр, имя, файл и строка, кто ещё его занял\r\n"
+      u8"  where МЕСТО [ПАПКА]        место из сообщения игры (quest.erm:120:7 или вся строка Location:)\r\n"
+      u8"                             как строка и столбец исходника; код 1, если такого вывода или места нет\r\n"
+      u8"  names ФАЙЛ [ПАПКА]         дамп или трассировка игры с именами регистров и местами в исходниках\r\n"
       u8"  --help                     эта справка\r\n"
       u8"  --version                  версия\r\n"
       u8"\r\n"
@@ -79,8 +84,8 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, To
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (options.Command.empty()) {
-      if (argument != "check" && argument != "build" && argument != "registers" && argument != "--help" &&
-          argument != "--version") {
+      if (argument != "check" && argument != "build" && argument != "registers" && argument != "where" &&
+          argument != "names" && argument != "--help" && argument != "--version") {
         return wrong(argument);
       }
       options.Command = argument;
@@ -99,6 +104,9 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, To
       } else {
         return wrong(format);
       }
+    } else if ((options.Command == "where" || options.Command == "names") && options.Subject.empty() &&
+               !argument.empty()) {
+      options.Subject = argument;
     } else if (!folder_given && !argument.starts_with("--") && options.Command != "--help" &&
                options.Command != "--version") {
       options.Folder = argument;
@@ -107,7 +115,8 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, To
       return wrong(argument);
     }
   }
-  if (options.Command.empty()) {
+  if (options.Command.empty() ||
+      ((options.Command == "where" || options.Command == "names") && options.Subject.empty())) {
     Usage(console, ConsoleStream::Errors);
     return std::nullopt;
   }
@@ -248,6 +257,8 @@ int RunModTool(const std::vector<std::string>& arguments, Platform& system, Tool
   if (!mod) return kUsageStatus;
   if (options->Command == "check") return Check(*options, *mod, system, console);
   if (options->Command == "build") return Build(*options, *mod, system, console);
+  if (options->Command == "where") return WherePlace(options->Subject, *mod, system, console);
+  if (options->Command == "names") return NameDump(options->Subject, *mod, system, console);
   return Registers(*options, *mod, system, console);
 }
 

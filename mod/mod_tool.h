@@ -1,7 +1,8 @@
-// Varnel_Mod: the commands check, build and registers over a mod folder,
-// --help and --version. Status 0 on success, 1 when a pair has an error (or,
-// with --strict, a warning), 2 for a wrong command line, a folder that does
-// not exist or one without a pair.
+// Varnel_Mod: the commands check, build, registers, where and names over a
+// mod folder, --help and --version. Status 0 on success, 1 when a pair has an
+// error (or, with --strict, a warning; for where, when there is no such
+// place), 2 for a wrong command line, a folder that does not exist or one
+// without a pair.
 #pragma once
 
 #include <string>

@@ -1,0 +1,30 @@
+// The mod tool's commands from the game back to the sources: where (a place
+// the game names, as the script place it came from) and names (the game's
+// dumps with the names of the registers and the places of the sources).
+#pragma once
+
+#include <string>
+
+#include "mod/mod_scripts.h"
+#include "mod/mod_tool.h"
+#include "mod/register_ledger.h"
+#include "platform/platform.h"
+#include "text/message.h"
+
+namespace varnel {
+
+// Prints "src/quest.erm:97:3: <the script's line>". Status 1 when no pair's
+// output has that name, the output is stale or the place is past its end.
+int WherePlace(const std::string& place, const ModScripts& mod, Platform& system, ToolConsole& console);
+
+// Prints the dump or tracking file with each shared register that a name
+// claims followed by "(GOLD, quest.txt)" and each "on line N at pos P" of a
+// pair's output followed by its script place. Status 2 when the file cannot
+// be read.
+int NameDump(const std::string& file, const ModScripts& mod, Platform& system, ToolConsole& console);
+
+// One line of a dump with its registers named: the ledger's names, by the
+// file they are declared in.
+Message WithRegisterNames(std::string_view line, const RegisterLedger& ledger);
+
+}  // namespace varnel

@@ -74,6 +74,21 @@ std::string_view WholeReference(const SourceCursor& cursor, std::int32_t start) 
 
 }  // namespace
 
+NameAndIndex SplitIndex(std::string_view text, std::size_t open) {
+  if (open == std::string_view::npos) return {text};
+  const std::size_t close = text.find(']');  // the first "]" anywhere
+  if (close == std::string_view::npos) return {text, 0, NameAndIndex::Fault::Unclosed};
+  if (close < open + 2) return {text, 0, NameAndIndex::Fault::Bad};
+  const auto parsed = ParseInteger(text.substr(open + 1, close - open - 1));
+  if (!parsed) return {text, 0, NameAndIndex::Fault::Bad};
+  return {text.substr(0, open), *parsed};
+}
+
+std::int32_t MovedByIndex(std::string_view number, std::int32_t index) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInteger(number).value_or(0)) +
+                                   static_cast<std::uint32_t>(index));
+}
+
 void EmitVariable(OutputBuffer& output, std::string_view value, bool number_only, std::int32_t index) {
   const std::string_view text = value.substr(1);  // the number exactly as declared
   if (!number_only) output.EmitByte(value[0]);
@@ -81,10 +96,7 @@ void EmitVariable(OutputBuffer& output, std::string_view value, bool number_only
     output.Emit(text);
     return;
   }
-  // The declaration checked that the number parses.
-  const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInteger(text).value_or(0)) +
-                                             static_cast<std::uint32_t>(index));
-  output.Emit(FormatInt32(sum));
+  output.Emit(FormatInt32(MovedByIndex(text, index)));
 }
 
 void EmitConstant(OutputBuffer& output, std::string_view text) { output.Emit(text); }
@@ -110,21 +122,18 @@ void ExpandVariableReference(ScriptPass& pass, unsigned char sigil) {
     static constexpr Cp1251Literal kText = u8"Пустые переменные запрещены!";
     ReferenceError(kErmPrefix, kText, cursor, start);
   }
-  std::int32_t index = 0;
-  if (bracket != nullptr) {
-    const auto open = static_cast<std::size_t>(bracket - name.data());
-    const std::size_t close = name.find(']');  // the first "]" anywhere
-    if (close == std::string_view::npos) {
-      static constexpr Cp1251Literal kText = u8"Отсутствует закрывающая скобка индекса переменной!";
-      ReferenceError(kErmPrefix, kText, cursor, start);
-    }
-    static constexpr Cp1251Literal kBadIndex = u8"Некорректный индекс переменной!";
-    if (close < open + 2) ReferenceError(kErmPrefix, kBadIndex, cursor, start);
-    const auto parsed = ParseInteger(name.substr(open + 1, close - open - 1));
-    if (!parsed) ReferenceError(kErmPrefix, kBadIndex, cursor, start);
-    index = *parsed;
-    name = name.substr(0, open);  // the tail behind "]" goes too
+  const NameAndIndex split =
+      SplitIndex(name, bracket != nullptr ? static_cast<std::size_t>(bracket - name.data()) : std::string_view::npos);
+  if (split.Problem == NameAndIndex::Fault::Unclosed) {
+    static constexpr Cp1251Literal kText = u8"Отсутствует закрывающая скобка индекса переменной!";
+    ReferenceError(kErmPrefix, kText, cursor, start);
   }
+  if (split.Problem == NameAndIndex::Fault::Bad) {
+    static constexpr Cp1251Literal kText = u8"Некорректный индекс переменной!";
+    ReferenceError(kErmPrefix, kText, cursor, start);
+  }
+  name = split.Name;
+  const std::int32_t index = split.Index;
   // A name is in one table at most: a script-local declaration may not reuse
   // a global name. Most references name globals, so they are looked for first.
   std::string_view value;

@@ -51,6 +51,7 @@
 #include "compiler/scan/text_ops.h"
 #include "compiler/stage/compile_error.h"
 #include "compiler/translate/local_declaration.h"
+#include "compiler/translate/recent_names.h"
 #include "compiler/translate/references.h"
 
 namespace varnel {
@@ -140,137 +141,6 @@ inline std::int32_t CountLineEnds(const char* p, const char* end) {
   for (; p != end; ++p) count += *p == '\n' ? 1 : 0;
   return count;
 }
-// The references the pass has expanded lately, by their spelling, each
-// with the very bytes it expands to: a reference met again, as most are,
-// costs one probe here and one copy, instead of the hash of its folded name,
-// a walk through the tables and, with an index, a sum and its digits. The
-// key is the reference as written between its sigil and its closing byte,
-// index and tail included, zeros behind it, and in its last byte, which no
-// reference of the common shape reaches, its length and whether it names a
-// constant. "$" and "@" share an entry: "@" leaves out the kind byte. The
-// room is bounded, not one entry per declaration; a spelling not held goes
-// to the tables and takes its place here.
-class RecentNames {
- public:
-  struct alignas(64) Entry {
-    ByteBlock KeyLow, KeyHigh;
-    char Bytes[16];            // the expansion, or its first sixteen bytes; a variable's has its kind byte
-    const char* Whole;         // the whole expansion, when longer than sixteen bytes
-    std::uint32_t Size;        // of the expansion
-    std::uint32_t Generation;  // of the script-local names; kForever for a declared name
-  };
-
-  // Room for about wanted entries, 64 to 16384 of them, made by Prepare.
-  explicit RecentNames(std::size_t wanted) : wanted_(wanted) {}
-  // Makes the room, before the first reference: a script without one pays
-  // nothing. It is zeroed by writing, not by calloc: sized to the script,
-  // the room has most of its pages touched by the pass anyway, and a fresh
-  // page that a lookup reads first costs two faults, the read's and then the
-  // write's.
-  void Prepare() {
-    if (entries_ == nullptr) Make();
-  }
-
- private:
-  [[gnu::noinline]] void Make() {
-    unsigned bits = 6;
-    while (bits < 14 && (std::size_t{1} << bits) < wanted_) ++bits;
-    shift_ = 64 - (bits - 1);
-    const std::size_t bytes = ((std::size_t{1} << bits) + 1) * sizeof(Entry);
-    room_.reset(static_cast<char*>(std::malloc(bytes)));
-    if (!room_) throw std::bad_alloc();
-    std::memset(room_.get(), 0, bytes);
-    // Entries on whole cache lines.
-    entries_ = reinterpret_cast<Entry*>((reinterpret_cast<std::uintptr_t>(room_.get()) + 63) & ~std::uintptr_t{63});
-  }
-
- public:
-  // The two entries where the key may be held: the one filled last first.
-  [[gnu::always_inline]] Entry* SetOf(ByteBlock low, ByteBlock high) {
-    const BlockWords words = WordsOf(low ^ high);
-    return &entries_[2 * ((words.Low * 0x9E3779B97F4A7C15ull ^ words.High * 0xD6E8FEB86659FD93ull) >> shift_)];
-  }
-  // One branch on the whole answer, not one on each part of it. An empty
-  // entry's key, all zeros, matches none: a key's length is not zero.
-  [[gnu::always_inline]] bool Holds(const Entry& entry, ByteBlock low, ByteBlock high) const {
-    return ((BitsOf((entry.KeyLow == low) & (entry.KeyHigh == high)) == 0xFFFF) & (entry.Generation >= generation_)) !=
-           0;
-  }
-  // Makes the set's first entry hold the reference whose text, between
-  // sigil and closing byte, is the size bytes at text, which the blocks low
-  // and high begin, and gives it; what it held moves to the second.
-  // nullptr for a reference that the handler must take: a name that no
-  // table holds, or an index that is not one.
-  [[gnu::noinline]] Entry* Fill(Entry* set, ScriptPass& pass, bool constant, const char* text, std::size_t size,
-                                ByteBlock low, ByteBlock high, ByteBlock key_low, ByteBlock key_high);
-  // After "~~": the script-local names held so far are gone.
-  void ForgetLocals() { ++generation_; }
-
- private:
-  static constexpr std::uint32_t kForever = 0xFFFFFFFFu;
-  struct Free {
-    void operator()(char* room) const { std::free(room); }
-  };
-  std::size_t wanted_;
-  std::unique_ptr<char, Free> room_;
-  Entry* entries_ = nullptr;
-  unsigned shift_ = 63;
-  std::uint32_t generation_ = 1;
-};
-
-RecentNames::Entry* RecentNames::Fill(Entry* set, ScriptPass& pass, bool constant, const char* text, std::size_t size,
-                                      ByteBlock low, ByteBlock high, ByteBlock key_low, ByteBlock key_high) {
-  // A variable's name ends at the first "["; the index runs to the first
-  // "]", wherever it stands, and what follows it is ignored.
-  const std::string_view whole(text, size);
-  std::size_t length = size;
-  std::int32_t index = 0;
-  if (!constant) {
-    if (const std::size_t open = whole.find('['); open != std::string_view::npos) {
-      const std::size_t shut = whole.find(']');
-      if (shut == std::string_view::npos || shut < open + 2) return nullptr;
-      const auto parsed = ParseInteger(whole.substr(open + 1, shut - open - 1));
-      if (!parsed) return nullptr;
-      index = *parsed;
-      length = open;
-    }
-  }
-  if (length == 0) return nullptr;
-  const std::uint64_t hash = FoldedHashOfBlocks(length, low, high);
-  const std::string_view name(text, length);
-  // Most references name globals: a name is in one table at most, and a
-  // local may not reuse a global name.
-  const SymbolTable* table = constant ? &pass.Constants : &pass.GlobalVariables;
-  const TextSpan* found = table->Lookup(name, hash);
-  if (found == nullptr) {
-    if (constant) return nullptr;
-    table = &pass.LocalVariables;
-    found = table->Lookup(name, hash);
-    if (found == nullptr) return nullptr;
-  }
-  std::string_view bytes = table->View(*found);
-  char sum[12];
-  if (index != 0) {
-    // The kind byte and the number moved by the index. (The declaration
-    // checked that the number parses.)
-    const std::int32_t number = ParseInteger(bytes.substr(1)).value_or(0);
-    sum[0] = bytes[0];
-    const char* const sum_end = WriteInt32(
-        sum + 1, static_cast<std::int32_t>(static_cast<std::uint32_t>(number) + static_cast<std::uint32_t>(index)));
-    bytes = {sum, static_cast<std::size_t>(sum_end - sum)};
-  }
-  set[1] = set[0];
-  Entry& entry = set[0];
-  entry.KeyLow = key_low;
-  entry.KeyHigh = key_high;
-  std::memset(entry.Bytes, 0, sizeof entry.Bytes);
-  std::memcpy(entry.Bytes, bytes.data(), std::min(bytes.size(), sizeof entry.Bytes));
-  entry.Whole = bytes.size() > sizeof entry.Bytes ? bytes.data() : nullptr;  // a sum is never that long
-  entry.Size = static_cast<std::uint32_t>(bytes.size());
-  entry.Generation = table == &pass.LocalVariables ? generation_ : kForever;
-  return &entry;
-}
-
 // The n bytes at from, n >= 16, as blocks of sixteen, the last one ending
 // with the bytes: nothing behind them is read. Up to 64 bytes, as most
 // constants' texts are, always four blocks, with no branch on the length.

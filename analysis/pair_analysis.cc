@@ -33,11 +33,7 @@ bool Resume(SourceCursor& cursor, std::int32_t& last_resume, bool on_same_line) 
 
 // The message as the compiler shows it, without the line it names.
 std::string WithoutLineSuffix(const CompileError& error) {
-  std::string text = error.message.Bytes();
-  if (error.place.File == SourceFile::None) return text;
-  const std::string suffix = LineSuffix(error.place.Line);
-  if (text.ends_with(suffix)) text.resize(text.size() - suffix.size());
-  return text;
+  return error.description.empty() ? error.file_message.Bytes() : error.description;
 }
 
 class StageDriver {

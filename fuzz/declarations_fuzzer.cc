@@ -23,7 +23,7 @@ std::string Outcome(std::string_view bytes, varnel::PassListener* listener) {
   try {
     ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants, listener);
   } catch (const CompileError& error) {
-    return error.message.Bytes() + " " + std::to_string(error.place.Begin) + " " + std::to_string(error.place.End);
+    return error.Shown().Bytes() + " " + std::to_string(error.place.Begin) + " " + std::to_string(error.place.End);
   }
   std::string entries;
   for (const SymbolTable* table : {&state.GlobalVariables, &state.Constants}) {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants);
   } catch (const CompileError& error) {
-    const std::string message = error.message.Bytes();
+    const std::string message = error.Shown().Bytes();
     fuzz::Require(!message.empty(), "a failure has a message");
     fuzz::CheckLineSuffix(message, fuzz::LineCount(bytes));
     return 0;

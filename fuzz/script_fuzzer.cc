@@ -76,7 +76,7 @@ std::string Translate(std::string_view script, varnel::PassListener* listener, v
   try {
     TranslateScript(pass, form);
   } catch (const CompileError& error) {
-    return "failed: " + error.message.Bytes();
+    return "failed: " + error.Shown().Bytes();
   }
   return std::string(state.Output.bytes());
 }
@@ -93,7 +93,7 @@ void CheckForm(std::string_view script, varnel::VectorForm form, const std::stri
   try {
     TranslateScript(pass, form);
   } catch (const CompileError& error) {
-    const std::string message = error.message.Bytes();
+    const std::string message = error.Shown().Bytes();
     fuzz::Require(!message.empty(), "a failure has a message");
     fuzz::CheckLineSuffix(message, fuzz::LineCount(script));
     // Lines are counted only for an error, which names the line where its

@@ -32,7 +32,7 @@ std::vector<ModError> Compile(const ModScript& script, Platform& system) {
   } catch (CompileError& error) {
     const PairFile file = error.place.File == SourceFile::DeclarationFile ? PairFile::Declarations : PairFile::Script;
     const std::int32_t line = error.place.File == SourceFile::None ? 0 : error.place.Line;
-    return {{file, line, 1, OnOneLine(error.message)}};
+    return {{file, line, 1, OnOneLine(error.Shown())}};
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -36,7 +36,7 @@ std::string TranslatedBy(std::string_view declarations, std::string_view script,
     pass.Listener = listener;
     TranslateScript(pass, form);
   } catch (const CompileError& error) {
-    return "failed: " + error.message.Bytes();
+    return "failed: " + error.Shown().Bytes();
   }
   return std::string(state.Output.bytes());
 }

@@ -26,7 +26,7 @@ struct Parsed {
     try {
       ParseDeclarations(state.Cursor, state.GlobalVariables, state.Constants, listener);
     } catch (CompileError& thrown) {
-      message = thrown.message.Bytes();
+      message = thrown.Shown().Bytes();
       error = std::move(thrown);
     }
   }

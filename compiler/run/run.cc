@@ -158,7 +158,7 @@ int RunCompiler(Platform& platform) {
     CompileFiles(state, platform);
     committed = std::move(state.Replacement);
   } catch (CompileError& error) {
-    failure = std::move(error.message);
+    failure = error.Shown();
   } catch (const std::bad_alloc&) {
     static constexpr Cp1251Literal kText = u8"Недостаточно памяти для компиляции!";
     failure = Message(kText);

@@ -113,7 +113,7 @@ TEST(RunCompiler, FileErrorsHaveNoPlace) {
     CompileFiles(state, platform);
     FAIL() << "the script is missing";
   } catch (const CompileError& error) {
-    EXPECT_EQ(W(u8"Файл \"quest.erm\" не существует!"), error.message.Bytes());
+    EXPECT_EQ(W(u8"Файл \"quest.erm\" не существует!"), error.Shown().Bytes());
     EXPECT_EQ(SourceFile::None, error.place.File);
     EXPECT_EQ(0, error.place.Line);
     EXPECT_EQ("", error.description);

@@ -24,22 +24,24 @@ void MessagePiece::AppendTo(std::string& out) const {
 
 void ParseError(const ErrorPlace& place, std::string_view prefix, std::initializer_list<MessagePiece> pieces) {
   CompileError error;
+  error.place = place;
   error.description = prefix;
   for (const MessagePiece& piece : pieces) piece.AppendTo(error.description);
-  error.message = Message(error.description);
-  error.message.Text(LineSuffix(place.Line));
-  error.place = place;
   throw error;
 }
 
-void MoveErrorLine(CompileError& error, std::int32_t lines) {
-  if (error.place.File == SourceFile::None) return;
-  error.place.Line += lines;
-  error.message = Message(error.description);
-  error.message.Text(LineSuffix(error.place.Line));
+Message CompileError::Shown() const {
+  if (description.empty()) return file_message;
+  Message shown(description);
+  shown.Text(LineSuffix(place.Line));
+  return shown;
 }
 
-void FileError(Message message) { throw CompileError{std::move(message), {}, {}}; }
+void MoveErrorLine(CompileError& error, std::int32_t lines) {
+  if (error.place.File != SourceFile::None) error.place.Line += lines;
+}
+
+void FileError(Message message) { throw CompileError{{}, {}, std::move(message)}; }
 
 std::string LineSuffix(std::int32_t line) {
   static constexpr Cp1251Literal kHead = u8"\r\nОшибка в строке №";

@@ -1,7 +1,9 @@
 // How a run ends early: every stage throws a CompileError, which the
 // program's entry catches, shows and turns into exit status 1. Parse errors
-// are raised through ParseError alone, which builds the message from its
-// pieces and the line; file errors through FileError.
+// are raised through ParseError alone, which builds the description from its
+// pieces; the line suffix joins it only where the message is shown
+// (Shown), so an error moved down by MoveErrorLine is built once. File
+// errors are raised through FileError.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +31,16 @@ struct ErrorPlace {
 };
 
 struct CompileError {
-  Message message;  // complete, as the user sees it
   ErrorPlace place;
   // A parse error's message without its line suffix (Windows-1251); empty
   // for a file error.
   std::string description;
+  // A file error's message; empty for a parse error.
+  Message file_message;
+
+  // The message as the user sees it: a file error's, or a parse error's
+  // description with the suffix that names its line.
+  Message Shown() const;
 };
 
 // A piece of a parse message: text as it is, a name (shown upper-cased), or
@@ -67,7 +74,7 @@ class MessagePiece {
                                                        std::initializer_list<MessagePiece> pieces);
 
 // A parse error raised where the line was counted from a point lines above
-// the true one: its line, and the line its message names, moved down.
+// the true one: its line, which its message names, moved down.
 void MoveErrorLine(CompileError& error, std::int32_t lines);
 
 // Ends the run with a message about a file as a whole.

@@ -12,7 +12,7 @@
 namespace {
 
 // With a listener (varnel::DeafListener) every item takes the general way;
-// without one the usual items are read fast. Both must end alike.
+// without one items go the fast path. Both must end alike.
 using varnel::DeafListener;
 
 // The message and the error's place, or the entries of both tables.
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > INT32_MAX) return 0;  // the loader refuses empty files
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   DeafListener deaf;
-  fuzz::Require(Outcome(bytes, nullptr) == Outcome(bytes, &deaf), "the fast way ends as the general one");
+  fuzz::Require(Outcome(bytes, nullptr) == Outcome(bytes, &deaf), "the fast path ends as the general one");
   RunState state;
   InitCursor(state.Cursor, bytes.data(), static_cast<std::int32_t>(size), kLF);
   try {

@@ -1,6 +1,7 @@
 // A listener that hears nothing. A parse or pass with a listener takes
-// every construct the general way, through the handlers, so it is the
-// reference that the shortcuts of a run without one are checked against.
+// every construct the general way, through the handlers, so a run with this
+// one is the general path that the tests and fuzzers hold the fast paths of
+// a run without one to.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "compiler/decl/declarations.h"
 
-#include "compiler/decl/usual_declarations.h"
+#include "compiler/decl/fast_declarations.h"
 #include "compiler/decl/variable_declaration.h"
 #include "compiler/scan/text_ops.h"
 #include "compiler/stage/compile_error.h"
@@ -96,10 +96,10 @@ void ParseDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable
   variables.SetSource(cursor.Data, static_cast<std::size_t>(cursor.Size));
   constants.SetSource(cursor.Data, static_cast<std::size_t>(cursor.Size));
   while (!cursor.AtEnd()) {
-    // The usual items go the fast way, up to one of another shape, which is
-    // taken here with its errors; a listener hears of every item from here.
+    // Items go the fast path, up to one it does not take, which is taken
+    // here with its errors; a listener hears of every item from here.
     if (listener == nullptr) {
-      ReadUsualDeclarations(cursor, variables, constants);
+      ReadDeclarationsOnFastPath(cursor, variables, constants);
       if (cursor.AtEnd()) return;
     }
     if (SeekToken(cursor, ByteSet{kLF, kCR, kSpace}, {}, false) == kSeekEnd) return;

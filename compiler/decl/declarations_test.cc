@@ -172,8 +172,8 @@ std::string Outcome(const std::string& file, PassListener* listener) {
   return entries;
 }
 
-// count lines of every shape, usual or not, each with names of its own
-// ("#" becomes the line's number), so the fast way meets them at every
+// count lines of every shape, on the fast path or not, each with names of its own
+// ("#" becomes the line's number), so the fast path meets them at every
 // offset of its blocks and batches, and hands over and back.
 std::string Lines(int count, int first = 0) {
   using namespace std::string_literals;
@@ -208,7 +208,7 @@ std::string Lines(int count, int first = 0) {
   return lines;
 }
 
-TEST(ParseDeclarations, UsualItemsReadFastAsTheGeneralParserReadsThem) {
+TEST(ParseDeclarations, TheFastPathReadsItemsAsTheGeneralParserDoes) {
   DeafListener deaf;
   for (const int count : {1, 7, 40, 300}) {
     const std::string file = Lines(count);
@@ -218,10 +218,10 @@ TEST(ParseDeclarations, UsualItemsReadFastAsTheGeneralParserReadsThem) {
   }
 }
 
-// Every error after many usual items, at the end of the data and with more
-// items behind it: the fast way hands each to the general parser, which
+// Every error after many items of the fast path, at the end of the data and
+// with more items behind it: the fast path hands each to the general parser, which
 // reports it as it would have.
-TEST(ParseDeclarations, ErrorsAmongUsualItemsAsTheGeneralParserReportsThem) {
+TEST(ParseDeclarations, ErrorsAmongFastPathItemsAsTheGeneralParserReportsThem) {
   using namespace std::string_literals;
   DeafListener deaf;
   const std::string items[] = {"(ABC",

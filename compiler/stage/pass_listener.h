@@ -1,8 +1,14 @@
 // What the declaration parser and the script pass met, for a tool that wants
 // to know more than the translation (the language server). Every text is a
 // view into the file being scanned, so its place is its offset there; values
-// may also lie in a table's own store. A run without a listener pays one
-// pointer test per construct.
+// may also lie in a table's own store.
+//
+// A run with a listener takes every construct the general way: the fast
+// paths are off, so the listener hears each construct from its handler, in
+// order. The script pass and the reference handlers take the listener as a
+// template parameter (kListen), and a compile runs the instances without
+// one, which pay nothing for it; the declaration parser and the "~" parser
+// test the pointer once per item.
 #pragma once
 
 #include <cstdint>

@@ -11,19 +11,19 @@ namespace varnel {
 
 namespace {
 
-// Where the parts of a declaration of the usual shape lie, from the byte
+// Where the parts of a declaration that the fast path takes lie, from the byte
 // after the "~": the "=" and the LF or ";" that ends the value.
-struct UsualShape {
+struct FastDeclaration {
   std::size_t Equals;
   std::size_t ValueEnd;
 };
 
-// The usual shape: within the 32 bytes after the "~", an "=" with no LF,
+// The fast path's shape: within the 32 bytes after the "~", an "=" with no LF,
 // "$" or "@" in front of it, and behind it the LF or ";" that ends the
 // value. Both are found by two blocks, not a byte at a time. Anything else
 // (no "=" or no end in those bytes, a byte that breaks off the name) is for
-// the long way, which gives the messages. 32 bytes from text are readable.
-std::optional<UsualShape> FindUsualShape(const char* text) {
+// the general path, which gives the messages. 32 bytes from text are readable.
+std::optional<FastDeclaration> FindFastDeclaration(const char* text) {
   const ByteBlock low = LoadBlock(text), high = LoadBlock(text + 16);
   const auto find = [&](char b) { return BitsOf(low == SplatByte(b)) | BitsOf(high == SplatByte(b)) << 16; };
   const std::uint32_t equals = find('='), lf = find('\n');
@@ -33,7 +33,7 @@ std::optional<UsualShape> FindUsualShape(const char* text) {
   if (((lf | find('$') | find('@')) & in_front) != 0) return std::nullopt;
   const std::uint64_t behind = static_cast<std::uint64_t>(lf | find(';')) >> (at + 1);
   if (behind == 0) return std::nullopt;
-  return UsualShape{at, at + 1 + static_cast<std::size_t>(__builtin_ctzll(behind))};
+  return FastDeclaration{at, at + 1 + static_cast<std::size_t>(__builtin_ctzll(behind))};
 }
 
 }  // namespace
@@ -51,11 +51,11 @@ void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, Sym
   std::string_view name;
   std::string_view value;
   std::uint64_t hash = 0;
-  std::optional<UsualShape> shape;
+  std::optional<FastDeclaration> shape;
   // A listener hears of every declaration from the general path.
-  if (listener == nullptr && cursor.Size - start.Position > 32) shape = FindUsualShape(tilde + 1);
+  if (listener == nullptr && cursor.Size - start.Position > 32) shape = FindFastDeclaration(tilde + 1);
   if (shape) {
-    // The name and value as the long way reads them: blanks trimmed, the
+    // The name and value as the general path reads them: blanks trimmed, the
     // name cut at "[".
     const char* const text = tilde + 1;
     name = TrimBlanks({text, shape->Equals});
@@ -64,7 +64,7 @@ void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, Sym
     hash = FoldedHash(name);
     if (ParseTypedValue(value).Kind == 0 || globals.Lookup(name, hash) != nullptr ||
         locals.Lookup(name, hash) != nullptr) {
-      shape.reset();  // an error, which the long way reports
+      shape.reset();  // an error, which the general path reports
     } else {
       cursor.Position = static_cast<std::int32_t>(text + shape->ValueEnd + 1 - cursor.Data);
       if (text[shape->ValueEnd] == '\n') ++cursor.Line;

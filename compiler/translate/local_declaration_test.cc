@@ -30,8 +30,8 @@ TEST(LocalDeclarations, DeclareClearAndLeaveNoTrace) {
 }
 
 // Each message in a short script and, where the case allows text behind
-// it, with 32 bytes or more behind the "~", where the usual shape is read by
-// two blocks.
+// it, with 32 bytes or more behind the "~", where the fast path looks at
+// the declaration first and hands it over.
 TEST(LocalDeclarations, EveryMessageNamesTheLineOfTheTilde) {
   const std::string kBad = W(u8"Некорректный символ ");
   const std::string tail = "\n" + std::string(40, '.');
@@ -60,10 +60,10 @@ TEST(LocalDeclarations, EveryMessageNamesTheLineOfTheTilde) {
   ExpectMessages(kDeclarations, scripts);
 }
 
-// With 32 bytes or more behind the "~", a declaration of the usual shape is
+// With 32 bytes or more behind the "~", a declaration that the fast path takes is
 // read by two blocks; each case with text behind it, and the "=" and the
 // value's end at the edge of those bytes.
-TEST(LocalDeclarations, TheUsualShapeInLongTextAsInShort) {
+TEST(LocalDeclarations, TheFastPathInLongTextAsInShort) {
   const std::string tail(40, '.');
   const std::string name(26, 'N');
   ExpectTranslations(kDeclarations, {

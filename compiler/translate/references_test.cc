@@ -65,9 +65,9 @@ TEST(References, EveryMessageInItsOrder) {
                                 });
 }
 
-// With 32 bytes or more behind its sigil, a reference of the usual shape is
+// With 32 bytes or more behind its sigil, a reference that the fast path takes is
 // expanded by the pass itself; each case again with text behind it.
-TEST(References, TheUsualShapeInLongTextAsInShort) {
+TEST(References, TheFastPathInLongTextAsInShort) {
   const std::string tail(40, '.');
   const std::string kBadIndex = kErm + W(u8"Некорректный индекс переменной!") + LineTail(1);
   const std::string kNoBracket = kErm + W(u8"Отсутствует закрывающая скобка индекса переменной!") + LineTail(1);

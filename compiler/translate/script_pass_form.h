@@ -154,7 +154,7 @@
   return window;
 }
 
-// A reference of the common shape: the closing byte within the 32 bytes
+// The fast path of a reference: the closing byte within the 32 bytes
 // after the sigil, before any LF, and what stands between them held in the
 // recent references or found in the tables (a declared name, perhaps with
 // an index "[i]" and a tail). The blocks that find the closing byte also
@@ -169,8 +169,8 @@
 // follows from this one's by a few bit operations, not by another load
 // and search: in text dense with references, that chain of waits is what
 // bounds the pass.
-[[gnu::always_inline]] inline Resume ExpandCommonReference(ScriptPass& pass, RecentNames& recent, bool compact,
-                                                           const char* sigil, const char* end, OutputRoom& room) {
+[[gnu::always_inline]] inline Resume ExpandOnFastPath(ScriptPass& pass, RecentNames& recent, bool compact,
+                                                      const char* sigil, const char* end, OutputRoom& room) {
   const char* const text = sigil + 1;
   if (end - text < kReadAhead) return {nullptr, false};
   const std::size_t kind = KindOf(*sigil);
@@ -297,11 +297,11 @@ template <bool kListen>
         // The listener hears of every reference from its handler.
         if constexpr (!kListen) {
           recent.Prepare();
-          Resume resume = ExpandCommonReference(pass, recent, kCompact, stop, end, room);
+          Resume resume = ExpandOnFastPath(pass, recent, kCompact, stop, end, room);
           // References one after another, each found by the one before.
           while (resume.AtStop && OpensReferenceAmongSpecial(*resume.Next)) {
             stop = resume.Next;
-            resume = ExpandCommonReference(pass, recent, kCompact, stop, end, room);
+            resume = ExpandOnFastPath(pass, recent, kCompact, stop, end, room);
           }
           if (resume.Next != nullptr) {
             p = resume.Next;

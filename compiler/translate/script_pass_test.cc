@@ -66,7 +66,7 @@ TEST(TranslateScript, FindsStopsAtEveryOffset) {
   }
 }
 
-// A reference of the usual shape is expanded straight from the 32 bytes
+// A reference on the fast path is expanded straight from the 32 bytes
 // behind its sigil: every name length, any spelling, the closing byte on
 // both sides of each 16-byte edge, and references that end the data.
 TEST(TranslateScript, ExpandsReferencesOfEveryLengthAndPlace) {

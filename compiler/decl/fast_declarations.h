@@ -1,6 +1,6 @@
-// The declaration file's usual items read fast: comments, "NAME = v25"
-// variables and "(NAME) = 'text'" constants, found in blocks of sixteen
-// bytes and entered into the tables in batches.
+// The declaration file's fast path: comments, "NAME = v25" variables and
+// "(NAME) = 'text'" constants, found in blocks of sixteen bytes and entered
+// into the tables in batches.
 #pragma once
 
 #include "compiler/scan/cursor.h"
@@ -12,6 +12,6 @@ namespace varnel {
 // shape, a name declared already or the last bytes of the data; the cursor
 // is then on that item's first byte (or a blank before it) with its line,
 // for the general parser, which reports every error.
-void ReadUsualDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants);
+void ReadDeclarationsOnFastPath(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants);
 
 }  // namespace varnel

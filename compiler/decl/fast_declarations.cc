@@ -1,4 +1,4 @@
-#include "compiler/decl/usual_declarations.h"
+#include "compiler/decl/fast_declarations.h"
 
 #include <string>
 
@@ -65,11 +65,11 @@ inline bool SkipBlanks(const char*& p, const char* end, std::int32_t& line) {
   return false;
 }
 
-// Whether a variable's value parses as ParseTypedValue decides. The usual
-// forms are tested in one block, when sixteen bytes are there: the kind
+// Whether a variable's value parses as ParseTypedValue decides. The forms
+// the fast path takes are tested in one block, when sixteen bytes are there: the kind
 // letter, perhaps a sign, then at most nine digits, or "$", "x" or "0x" and
-// at most seven hex digits; neither can overflow. Any other goes the long
-// way.
+// at most seven hex digits; neither can overflow. Any other goes to the
+// general parser.
 [[gnu::always_inline]] inline bool IsVariableValue(std::string_view value, const char* end) {
   const std::size_t n = value.size();
   if (n < 2) return false;
@@ -192,7 +192,7 @@ bool Enter(const PendingItem& item, SymbolTable& variables, SymbolTable& constan
 
 }  // namespace
 
-void ReadUsualDeclarations(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants) {
+void ReadDeclarationsOnFastPath(SourceCursor& cursor, SymbolTable& variables, SymbolTable& constants) {
   const char* const data = cursor.Data;
   const char* const end = data + cursor.Size;
   const char* p = data + cursor.Position;

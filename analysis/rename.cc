@@ -28,15 +28,26 @@ bool ReadAsWritten(const PairAnalysis& probe, std::string_view name) {
                      [&](const Reference& reference) { return reference.Target == 0 && reference.Index == 0; });
 }
 
-std::string Applied(std::string text, std::vector<TextEdit> edits, PairFile file) {
-  std::sort(edits.begin(), edits.end(),
-            [](const TextEdit& a, const TextEdit& b) { return a.Span.Begin > b.Span.Begin; });
+// The text with the edits of file made, in one pass from the front: made
+// one by one in place, each would move the whole rest of the text.
+std::string Applied(std::string_view text, const std::vector<TextEdit>& edits, PairFile file) {
+  std::vector<const TextEdit*> ordered;
   for (const TextEdit& edit : edits) {
-    if (edit.File != file) continue;
-    text.replace(static_cast<std::size_t>(edit.Span.Begin), static_cast<std::size_t>(edit.Span.End - edit.Span.Begin),
-                 edit.NewText);
+    if (edit.File == file) ordered.push_back(&edit);
   }
-  return text;
+  std::sort(ordered.begin(), ordered.end(),
+            [](const TextEdit* a, const TextEdit* b) { return a->Span.Begin < b->Span.Begin; });
+  std::string out;
+  std::size_t at = 0;
+  for (const TextEdit* edit : ordered) {
+    const auto begin = static_cast<std::size_t>(edit->Span.Begin);
+    if (begin < at) continue;  // uses never overlap; a broken one is left out
+    out.append(text, at, begin - at);
+    out += edit->NewText;
+    at = static_cast<std::size_t>(edit->Span.End);
+  }
+  if (at < text.size()) out.append(text, at);
+  return out;
 }
 
 bool SameMeaning(const PairAnalysis& before, const PairAnalysis& after) {

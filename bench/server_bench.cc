@@ -2,7 +2,9 @@
 // of a 100 KB script and 1 000 declarations it times a didChange to its
 // publishDiagnostics, and completion and hover answers; on a 10 MB script
 // the diagnostics after didOpen against the compiler's own pass in-process;
-// and the server's peak memory against the open documents.
+// and the server's peak memory against the open documents; then references
+// and rename of a name used on every line of a 1, 10 and 20 MB script, with
+// the memory they take and give back. Rounds 0: only the last part.
 //   varnel-server-bench path/to/Varnel_LS [rounds]
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,7 +22,6 @@
 #include "analysis/pair_analysis.h"
 #include "bench/corpus.h"
 #include "server/json_rpc.h"
-#include "server/message_framing.h"
 #include "text/cp1251.h"
 
 extern char** environ;
@@ -64,6 +65,7 @@ class Server {
   }
   ~Server() {
     close(to_);
+    close(from_);
     int status = 0;
     waitpid(pid_, &status, 0);
   }
@@ -80,17 +82,24 @@ class Server {
     }
   }
   Json Receive() {
-    std::string error;
     for (;;) {
-      if (std::optional<std::string> body = splitter_.Next(error)) {
-        // The client's own parsing is not the server's time.
-        arrived_ = Clock::now();
-        return Json::parse(*body);
+      // The server's own answers may be larger than what it takes itself
+      // (a rename on every line): the client cuts them without a limit.
+      const std::size_t header_end = received_.find("\r\n\r\n");
+      if (header_end != std::string::npos) {
+        const std::size_t length = std::stoul(received_.substr(received_.find(':') + 1, header_end));
+        if (received_.size() >= header_end + 4 + length) {
+          // The client's own parsing is not the server's time.
+          arrived_ = Clock::now();
+          Json message = Json::parse(received_.substr(header_end + 4, length));
+          received_.erase(0, header_end + 4 + length);
+          return message;
+        }
       }
       char buffer[1 << 16];
       const ssize_t got = read(from_, buffer, sizeof buffer);
       if (got <= 0) std::exit(4);
-      splitter_.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
+      received_.append(buffer, static_cast<std::size_t>(got));
     }
   }
   // Waits for the publishDiagnostics of uri at version, or the answer to id.
@@ -112,19 +121,25 @@ class Server {
   // When the last message received was whole.
   Clock::time_point Arrived() const { return arrived_; }
   // Peak resident memory, MiB.
-  double PeakMiB() const {
+  double PeakMiB() const { return StatusMiB("VmHWM:"); }
+  // Resident memory now, MiB.
+  double ResidentMiB() const { return StatusMiB("VmRSS:"); }
+  // Forgets the peak so far, so the next PeakMiB is the peak from here on.
+  void ResetPeak() const { std::ofstream("/proc/" + std::to_string(pid_) + "/clear_refs") << "5"; }
+
+ private:
+  double StatusMiB(const char* field) const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-      if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+      if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string_view(field).size())) / 1024.0;
     }
     return 0;
   }
 
- private:
   pid_t pid_ = 0;
   int to_ = -1, from_ = -1;
-  MessageSplitter splitter_;
+  std::string received_;
   Clock::time_point arrived_;
 };
 
@@ -162,10 +177,69 @@ std::string DidOpen(const std::string& uri, const std::string& text) {
        {"params", {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", text}}}}}});
 }
 
+// A script of size bytes that uses one variable on every line, 16 bytes a
+// line: the most references a script of that size can hold to one name.
+// Times references and rename of that name with the script open, and the
+// server's memory with the analysis made, at its peak during the requests,
+// and after the script is closed, against its size. The targets: each
+// request linear in the references (at most 2 s for 20 MB here, a
+// quarter of a second for 1 MB), the memory with the analysis made at most
+// 8 times the document, and back within 10 MiB of the start once closed.
+void RenameAndReferences(const std::string& program, const fs::path& work, const std::string& uri) {
+  std::ofstream(work / "src" / "quest.txt", std::ios::binary) << "GOLD = v100\r\nSTAGE = v101\r\n";
+  std::printf(
+      "\none variable on every line of the script (ms, MiB; memory as a multiple of the script's size)\n\n"
+      "| script | references | references ms | rename ms | start | analysed | x | peak in requests | x | closed |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const std::size_t mib : {std::size_t{1}, std::size_t{10}, std::size_t{20}}) {
+    const std::string line = "!!VR$GOLD$:S1;\r\n";
+    std::string script;
+    script.reserve(mib << 20);
+    while (script.size() + line.size() <= (mib << 20)) script += line;
+    const double size = static_cast<double>(script.size()) / 1048576.0;
+    Server server(program);
+    Initialize(server);
+    const double start = server.ResidentMiB();
+    server.Write(DidOpen(uri, script));
+    server.WaitDiagnostics(uri, 1);
+    // A hover makes the analysis.
+    server.Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "textDocument/hover"}, {"params", At(uri, 0, 6)}});
+    server.WaitAnswer(1);
+    const double analysed = server.PeakMiB();
+    server.ResetPeak();
+    Json references = At(uri, 0, 6);
+    references["context"] = {{"includeDeclaration", true}};
+    Clock::time_point asked = Clock::now();
+    server.Send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "textDocument/references"}, {"params", references}});
+    const std::size_t found = server.WaitAnswer(2)["result"].size();
+    const double references_ms = Ms(server.Arrived() - asked);
+    Json rename = At(uri, 0, 6);
+    rename["newName"] = "GOLDEN";
+    asked = Clock::now();
+    server.Send({{"jsonrpc", "2.0"}, {"id", 3}, {"method", "textDocument/rename"}, {"params", rename}});
+    const Json renamed = server.WaitAnswer(3);
+    const double rename_ms = Ms(server.Arrived() - asked);
+    if (!renamed.contains("result")) std::fprintf(stderr, "note: the rename was refused\n");
+    const double peak = server.PeakMiB();
+    server.Send(
+        {{"jsonrpc", "2.0"}, {"method", "textDocument/didClose"}, {"params", {{"textDocument", {{"uri", uri}}}}}});
+    server.Send({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "shutdown"}, {"params", nullptr}});
+    server.WaitAnswer(4);
+    const double closed = server.ResidentMiB();
+    std::printf("| %zu MB | %zu | %.0f | %.0f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", mib, found, references_ms,
+                rename_ms, start, analysed, analysed / size, peak, peak / size, closed);
+  }
+}
+
 void Run(const std::string& program, int rounds) {
   const fs::path work = fs::temp_directory_path() / ("varnel-server-bench-" + std::to_string(getpid()));
   fs::create_directories(work / "src");
   const std::string uri = "file://" + (work / "src" / "quest.erm").string();
+  if (rounds == 0) {
+    RenameAndReferences(program, work, uri);
+    fs::remove_all(work);
+    return;
+  }
 
   // The pair of 100 KB and 1 000 declarations.
   CorpusOptions options;
@@ -266,6 +340,7 @@ void Run(const std::string& program, int rounds) {
       Summarise(received).median / check);
   std::printf("peak memory %.1f MiB; open documents %.2f MiB\n", peak,
               static_cast<double>(large_script.size()) / 1048576.0);
+  RenameAndReferences(program, work, uri);
   fs::remove_all(work);
 }
 

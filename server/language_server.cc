@@ -9,6 +9,7 @@
 #include "compiler/stage/compile_error.h"
 #include "server/compile_command.h"
 #include "server/document_texts.h"
+#include "server/free_memory.h"
 #include "server/json_text.h"
 #include "server/message_framing.h"
 #include "text/cp1251.h"
@@ -172,6 +173,7 @@ void LanguageServer::Register() {
       Publish(uris->Declarations, Json::array());
       Publish(uris->Script, Json::array());
     }
+    GiveBackFreeMemory();
   });
   rpc_.OnNotification("textDocument/didSave", [this](const Json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
@@ -348,6 +350,24 @@ Json RangeJson(const LineMap& map, ByteSpan span) {
   return {{"start", ToJson(map.PositionOf(span.Begin))}, {"end", ToJson(map.PositionOf(span.End))}};
 }
 
+// The same range written as JSON text, for answers too large to build as a
+// tree: a tree takes tens of times the text's memory.
+void AppendRange(std::string& out, const LineMap& map, ByteSpan span) {
+  const auto position = [&](std::int32_t offset) {
+    const Position at = map.PositionOf(offset);
+    out += R"({"character":)";
+    out += std::to_string(at.Character);
+    out += R"(,"line":)";
+    out += std::to_string(at.Line);
+    out += '}';
+  };
+  out += R"({"end":)";
+  position(span.End);
+  out += R"(,"start":)";
+  position(span.Begin);
+  out += '}';
+}
+
 }  // namespace
 
 LanguageServer::PairState* LanguageServer::Locate(const Json& params, PairFile& file, std::int32_t* offset) {
@@ -450,21 +470,30 @@ Json LanguageServer::Definition(const Json& params) {
           {"range", RangeJson(at.Pair->Map(declaration.File, encoding_), declaration.NameSpan)}};
 }
 
-Json LanguageServer::References(const Json& params) {
+RpcResult LanguageServer::References(const Json& params) {
   const UnderCursor at = DeclarationUnderCursor(params);
-  Json locations = Json::array();
-  if (at.Index < 0) return locations;
+  if (at.Index < 0) return Json::array();
   const Declaration& declaration = at.Declared();
   bool with_declaration = true;
   if (const auto context = params.find("context"); context != params.end() && context->is_object()) {
     with_declaration = context->value("includeDeclaration", true);
   }
+  // Every use of a name used on every line: written as text.
+  std::array<std::string, 2> uris;
+  for (const PairFile file : {PairFile::Declarations, PairFile::Script})
+    AppendJsonString(uris[Index(file)], at.Pair->Uri(file));
+  std::string out = "[";
   for (const auto& [use_file, span] : at.Analysis->Uses(at.Index)) {
     if (!with_declaration && use_file == declaration.File && span == declaration.NameSpan) continue;
-    locations.push_back(
-        {{"uri", at.Pair->Uri(use_file)}, {"range", RangeJson(at.Pair->Map(use_file, encoding_), span)}});
+    if (out.size() > 1) out += ',';
+    out += R"({"range":)";
+    AppendRange(out, at.Pair->Map(use_file, encoding_), span);
+    out += R"(,"uri":)";
+    out += uris[Index(use_file)];
+    out += '}';
   }
-  return locations;
+  out += ']';
+  return JsonText{std::move(out)};
 }
 
 Json LanguageServer::DocumentSymbols(const Json& params) {
@@ -487,16 +516,35 @@ Json LanguageServer::DocumentSymbols(const Json& params) {
   return symbols;
 }
 
-Json LanguageServer::WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits) {
-  Json changes = Json::object();
-  for (const TextEdit& edit : edits) {
-    changes[pair.Uri(edit.File)].push_back(
-        {{"range", RangeJson(pair.Map(edit.File, encoding_), edit.Span)}, {"newText", Cp1251ToUtf8(edit.NewText)}});
+JsonText LanguageServer::WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits) {
+  // A rename of a name used on every line: written as text, file by file.
+  std::string out = R"({"changes":{)";
+  bool first_file = true;
+  for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
+    bool first = true;
+    for (const TextEdit& edit : edits) {
+      if (edit.File != file) continue;
+      if (first) {
+        if (!first_file) out += ',';
+        AppendJsonString(out, pair.Uri(file));
+        out += ":[";
+        first = first_file = false;
+      } else {
+        out += ',';
+      }
+      out += R"({"newText":)";
+      AppendJsonString(out, Cp1251ToUtf8(edit.NewText));
+      out += R"(,"range":)";
+      AppendRange(out, pair.Map(file, encoding_), edit.Span);
+      out += '}';
+    }
+    if (!first) out += ']';
   }
-  return {{"changes", std::move(changes)}};
+  out += "}}";
+  return JsonText{std::move(out)};
 }
 
-Json LanguageServer::Rename(const Json& params) {
+RpcResult LanguageServer::Rename(const Json& params) {
   PairFile file{};
   std::int32_t offset = 0;
   PairState* pair = Locate(params, file, &offset);
@@ -539,7 +587,7 @@ Json LanguageServer::CodeActions(const Json& params) {
         {"kind", "quickfix"},
         {"isPreferred", true},
         {"diagnostics", diagnostics},
-        {"edit", WorkspaceEdit(*pair, {edit})},
+        {"edit", Json::parse(WorkspaceEdit(*pair, {edit}).Text)},
     });
   }
   return actions;

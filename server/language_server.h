@@ -85,14 +85,14 @@ class LanguageServer {
   UnderCursor DeclarationUnderCursor(const Json& params);
   std::string FileName(const std::string& uri) const;
   std::string DeclaredAt(PairState& pair, const Declaration& declaration);
-  Json WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits);
+  JsonText WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits);
 
   RpcResult Completion(const Json& params);
   Json Hover(const Json& params);
   Json Definition(const Json& params);
-  Json References(const Json& params);
+  RpcResult References(const Json& params);
   Json DocumentSymbols(const Json& params);
-  Json Rename(const Json& params);
+  RpcResult Rename(const Json& params);
   Json CodeActions(const Json& params);
   Json ExecuteCommand(const Json& params);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "server/free_memory.h"
 #include "server/language_server.h"
 #include "server/message_framing.h"
 #include "server/stdio_channel.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[i]) != "--stdio") LogLine(std::string("argument ignored: ") + argv[i]);
   }
   varnel::PrepareStdio();
+  varnel::MapLargeBlocksApart();
   const std::unique_ptr<varnel::Platform> platform = varnel::MakeSystemPlatform(argc, argv);
   bool client_gone = false;
   varnel::LanguageServer server(

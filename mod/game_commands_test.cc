@@ -146,10 +146,12 @@ TEST_F(FromTheGame, WhereSaysWhyThereIsNoPlace) {
       {{"where", "quest.erm:1:15", "Data"}, 1, "Data/s/quest.erm: в строке 1 нет позиции 15, байт в ней: 14\n"},
       {{"where", "hero.erm:1:1", "Data"}, 1, "Ни одна пара не собирается в hero.erm\n"},
       {{"where", "lib_end\\quest.erm:1:1", "Data"}, 1, "Ни одна пара не собирается в lib_end\\quest.erm\n"},
-      {{"where", "quest.erm:1:1", "Maps"}, 1,
+      {{"where", "quest.erm:1:1", "Maps"},
+       1,
        "quest.erm собирается из нескольких пар: Maps/A/quest.erm, Maps/B/quest.erm; назовите папку одной из них\n"},
       {{"where", "B\\quest.erm:1:1", "Maps"}, 1, "Maps/B/quest.erm: вывода нет: скомпилируйте пару\n"},
-      {{"where", "quest.erm", "Data"}, 2,
+      {{"where", "quest.erm", "Data"},
+       2,
        "Varnel_Mod: место не понято: quest.erm. Нужно так, как его называет игра: quest.erm:120:7\n"},
   };
   for (const Case& c : cases) {

@@ -87,15 +87,15 @@ std::vector<std::size_t> GameOutputs::Named(std::string_view script) const {
     if (!pair.Pair || !same(pair.Name + ".erm", named.back())) continue;
     // The output lies beside the pair's folder: its folder is the one above.
     const std::vector<std::string> parts = PartsOf(pair.Folder, style);
-    const bool known = parts.size() >= 2 && parts[parts.size() - 2] != "." && parts[parts.size() - 2] != ".." &&
-                       parts.back() != "..";
+    const bool known =
+        parts.size() >= 2 && parts[parts.size() - 2] != "." && parts[parts.size() - 2] != ".." && parts.back() != "..";
     if (!known) {
       unknown_folder.push_back(i);
       continue;
     }
     const std::string& folder = parts[parts.size() - 2];
-    const bool fits = named.size() >= 2 ? same(folder, named[named.size() - 2])
-                                        : !same(folder, "lib") && !same(folder, "lib_end");
+    const bool fits =
+        named.size() >= 2 ? same(folder, named[named.size() - 2]) : !same(folder, "lib") && !same(folder, "lib_end");
     if (fits) found.push_back(i);
   }
   return found.empty() ? unknown_folder : found;

@@ -4,7 +4,7 @@
 // script_pass_bench.
 #include <benchmark/benchmark.h>
 
-#include "analysis/line_map.h"
+#include "analysis/output_map.h"
 #include "analysis/pair_analysis.h"
 #include "analysis/pair_output.h"
 #include "bench/corpus.h"
@@ -44,19 +44,20 @@ void Complete(benchmark::State& bm) {
 
 // The line map from an analysis and an output already at hand: the walk
 // over the script, held to the output byte by byte.
-void BuildLineMap(benchmark::State& bm) {
+void BuildOutputMap(benchmark::State& bm) {
   const Corpus corpus = TypicalPair(static_cast<std::size_t>(bm.range(0)));
   const PairAnalysis analysis = PairAnalysis::Analyse(corpus.Declarations, corpus.Script);
   const std::string output = *CompilePair(corpus.Declarations, corpus.Script);
-  for (auto _ : bm) benchmark::DoNotOptimize(LineMap::Build(analysis, corpus.Script, output));
+  for (auto _ : bm) benchmark::DoNotOptimize(OutputMap::Build(analysis, corpus.Script, output));
   bm.SetBytesProcessed(bm.iterations() * static_cast<std::int64_t>(corpus.Script.size()));
 }
 
 // A game place to its script place, over output lines spread through the file.
-void QueryLineMap(benchmark::State& bm) {
+void QueryOutputMap(benchmark::State& bm) {
   const Corpus corpus = TypicalPair(static_cast<std::size_t>(bm.range(0)));
   const std::string output = *CompilePair(corpus.Declarations, corpus.Script);
-  const LineMap map = *LineMap::Build(PairAnalysis::Analyse(corpus.Declarations, corpus.Script), corpus.Script, output);
+  const OutputMap map =
+      *OutputMap::Build(PairAnalysis::Analyse(corpus.Declarations, corpus.Script), corpus.Script, output);
   std::int32_t line = 1;
   for (auto _ : bm) {
     benchmark::DoNotOptimize(map.ScriptPlaceOf({line, 1}));
@@ -64,8 +65,8 @@ void QueryLineMap(benchmark::State& bm) {
   }
 }
 
-BENCHMARK(BuildLineMap)->Arg(100 << 10)->Arg(10 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(QueryLineMap)->Arg(10 << 20)->Unit(benchmark::kNanosecond);
+BENCHMARK(BuildOutputMap)->Arg(100 << 10)->Arg(10 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(QueryOutputMap)->Arg(10 << 20)->Unit(benchmark::kNanosecond);
 BENCHMARK(Analyse)->Arg(100 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Check)->Arg(100 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Complete)->Unit(benchmark::kMicrosecond);

@@ -151,7 +151,7 @@ const MappedOutput& GameOutputs::Mapped(std::size_t pair) {
   if (std::holds_alternative<std::string>(map)) {
     out.Refusal = std::get<std::string>(std::move(map));
   } else {
-    out.Map = std::get<LineMap>(std::move(map));
+    out.Map = std::get<OutputMap>(std::move(map));
   }
   return out;
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/line_map.h"
+#include "analysis/output_map.h"
 #include "mod/mod_scripts.h"
 #include "platform/platform.h"
 
@@ -32,7 +32,7 @@ struct MappedOutput {
   std::string OutputLabel;  // paths as messages name them, UTF-8
   std::string ScriptLabel;
   std::string Script;  // the script's bytes, for its lines
-  std::optional<LineMap> Map;
+  std::optional<OutputMap> Map;
   std::string Refusal;  // Windows-1251: why there is no map
 };
 

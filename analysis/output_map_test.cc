@@ -1,4 +1,4 @@
-#include "analysis/line_map.h"
+#include "analysis/output_map.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,17 @@ namespace {
 // LONG's text holds a line end: the compiler drops the CR.
 const std::string kDeclarations = "(HERO) = 'Sir'\r\n(LONG) = 'one two\r\nthree'\r\nGOLD = v100\r\nHP[3] = y5\r\n";
 
-LineMap MapOf(const std::string& script) {
+OutputMap MapOf(const std::string& script) {
   const std::optional<std::string> output = CompilePair(kDeclarations, script);
   EXPECT_TRUE(output) << script;
-  std::optional<LineMap> map = LineMap::Build(PairAnalysis::Analyse(kDeclarations, script), script, *output);
+  std::optional<OutputMap> map = OutputMap::Build(PairAnalysis::Analyse(kDeclarations, script), script, *output);
   EXPECT_TRUE(map) << script;
   return std::move(*map);
 }
 
 // Each game place of the output and the script place (line, column) it maps
 // to, {0, 0} for none.
-TEST(LineMap, MapsEveryKindOfByte) {
+TEST(OutputMap, MapsEveryKindOfByte) {
   struct Query {
     GamePlace game;
     std::int32_t line, column;
@@ -61,7 +61,7 @@ TEST(LineMap, MapsEveryKindOfByte) {
       {"ab\n", {{{1, 3}, 1, 3}, {{2, 1}, 0, 0}}},
   };
   for (const Case& c : cases) {
-    const LineMap map = MapOf(c.script);
+    const OutputMap map = MapOf(c.script);
     for (const Query& q : c.queries) {
       const std::optional<ScriptPlace> place = map.ScriptPlaceOf(q.game);
       const std::string what = c.script + " at " + std::to_string(q.game.Line) + ":" + std::to_string(q.game.Pos);
@@ -76,10 +76,10 @@ TEST(LineMap, MapsEveryKindOfByte) {
   }
 }
 
-TEST(LineMap, ScriptLineToTheOutputLinesItBecame) {
+TEST(OutputMap, ScriptLineToTheOutputLinesItBecame) {
   // Output: "abv100\n" "cd\n" "one two\n" "three\n" "e".
   const std::string script = "~X = v5\nab$GOLD$\n`c\nd`\n(LONG)\ne";
-  const LineMap map = MapOf(script);
+  const OutputMap map = MapOf(script);
   const std::vector<std::vector<std::int32_t>> expected = {{}, {1}, {2}, {2}, {3, 4}, {5}, {}};
   for (std::size_t line = 0; line < expected.size(); ++line) {
     EXPECT_EQ(expected[line], map.OutputLines(static_cast<std::int32_t>(line) + 1)) << "script line " << line + 1;
@@ -89,22 +89,22 @@ TEST(LineMap, ScriptLineToTheOutputLinesItBecame) {
 
 // The map is held to the compiler's bytes: an output that is not exactly
 // what the walk emits gives no map rather than a wrong one.
-TEST(LineMap, NoMapForAnOutputTheScriptDoesNotMake) {
+TEST(OutputMap, NoMapForAnOutputTheScriptDoesNotMake) {
   const std::string script = "a $GOLD$ (HERO)\n~X = v1\nb";
   const PairAnalysis analysis = PairAnalysis::Analyse(kDeclarations, script);
   const std::string output = *CompilePair(kDeclarations, script);
   ASSERT_EQ("a v100 Sir\nb", output);
-  EXPECT_TRUE(LineMap::Build(analysis, script, output));
+  EXPECT_TRUE(OutputMap::Build(analysis, script, output));
   for (const std::string wrong : {"a v100 Sir\nB", "a v100 Sir\n", "a v100 Sir\nbb", "a v101 Sir\nb", ""}) {
-    EXPECT_FALSE(LineMap::Build(analysis, script, wrong)) << wrong;
+    EXPECT_FALSE(OutputMap::Build(analysis, script, wrong)) << wrong;
   }
   const std::string broken = "a $NOPE$ b";
-  EXPECT_FALSE(LineMap::Build(PairAnalysis::Analyse(kDeclarations, broken), broken, "a  b"));
+  EXPECT_FALSE(OutputMap::Build(PairAnalysis::Analyse(kDeclarations, broken), broken, "a  b"));
 }
 
-TEST(LineMap, StaleOutputIsSaidSo) {
+TEST(OutputMap, StaleOutputIsSaidSo) {
   const std::string script = "!!VR$GOLD$:S1;\n";
-  EXPECT_TRUE(std::holds_alternative<LineMap>(MapPairOutput(kDeclarations, script, "!!VRv100:S1;\n")));
+  EXPECT_TRUE(std::holds_alternative<OutputMap>(MapPairOutput(kDeclarations, script, "!!VRv100:S1;\n")));
   const std::string stale = W(u8"вывод старше исходников: перекомпилируйте");
   for (const auto& [declarations, on_disk] : std::vector<std::pair<std::string, std::string>>{
            {kDeclarations, "!!VRv100:S1;\r\n"},    // an older compile
@@ -120,7 +120,7 @@ TEST(LineMap, StaleOutputIsSaidSo) {
 // Over generated scripts of every kind: each output byte maps to a byte that
 // either is it or begins a reference, in order, and each output line's first
 // byte belongs to one of the lines its script line became.
-TEST(LineMap, HoldsOverGeneratedPairs) {
+TEST(OutputMap, HoldsOverGeneratedPairs) {
   for (const bench::ScriptKind kind :
        {bench::ScriptKind::Typical, bench::ScriptKind::Compact, bench::ScriptKind::Dense, bench::ScriptKind::Locals}) {
     bench::CorpusOptions options;
@@ -131,8 +131,8 @@ TEST(LineMap, HoldsOverGeneratedPairs) {
     options.ClearEvery = 50;
     const bench::Corpus corpus = bench::MakeCorpus(options);
     const std::string output = *CompilePair(corpus.Declarations, corpus.Script);
-    const std::optional<LineMap> map =
-        LineMap::Build(PairAnalysis::Analyse(corpus.Declarations, corpus.Script), corpus.Script, output);
+    const std::optional<OutputMap> map =
+        OutputMap::Build(PairAnalysis::Analyse(corpus.Declarations, corpus.Script), corpus.Script, output);
     ASSERT_TRUE(map) << static_cast<int>(kind);
     std::int32_t last = -1;
     for (std::int32_t at = 0; at < static_cast<std::int32_t>(output.size()); ++at) {

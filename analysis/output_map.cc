@@ -1,4 +1,4 @@
-#include "analysis/line_map.h"
+#include "analysis/output_map.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,10 +47,11 @@ std::vector<Construct> ConstructsOf(const PairAnalysis& analysis) {
 
 }  // namespace
 
-std::optional<LineMap> LineMap::Build(const PairAnalysis& analysis, std::string_view script, std::string_view output) {
+std::optional<OutputMap> OutputMap::Build(const PairAnalysis& analysis, std::string_view script,
+                                          std::string_view output) {
   if (analysis.Error) return std::nullopt;
   const std::vector<Construct> constructs = ConstructsOf(analysis);
-  LineMap map;
+  OutputMap map;
   const auto size = static_cast<std::int32_t>(script.size());
   const auto out_size = static_cast<std::int32_t>(output.size());
   std::int32_t at = 0;   // in the script
@@ -117,7 +118,7 @@ std::optional<LineMap> LineMap::Build(const PairAnalysis& analysis, std::string_
   return map;
 }
 
-std::optional<std::int32_t> LineMap::ScriptOffset(std::int32_t output_offset) const {
+std::optional<std::int32_t> OutputMap::ScriptOffset(std::int32_t output_offset) const {
   if (output_offset < 0 || output_offset >= output_size_) return std::nullopt;
   const auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), output_offset,
                                       [](std::int32_t offset, const Piece& p) { return offset < p.Output; }) -
@@ -125,7 +126,7 @@ std::optional<std::int32_t> LineMap::ScriptOffset(std::int32_t output_offset) co
   return piece->Expansion ? piece->Script : piece->Script + (output_offset - piece->Output);
 }
 
-std::optional<std::int32_t> LineMap::OutputOffset(GamePlace place) const {
+std::optional<std::int32_t> OutputMap::OutputOffset(GamePlace place) const {
   if (place.Line < 1 || place.Line > OutputLineCount() || place.Pos < 1) return std::nullopt;
   const auto line = static_cast<std::size_t>(place.Line - 1);
   const std::int32_t end = line + 1 < output_lines_.size() ? output_lines_[line + 1] : output_size_;
@@ -133,23 +134,23 @@ std::optional<std::int32_t> LineMap::OutputOffset(GamePlace place) const {
   return output_lines_[line] + place.Pos - 1;
 }
 
-ScriptPlace LineMap::PlaceOfOffset(std::int32_t script_offset) const {
+ScriptPlace OutputMap::PlaceOfOffset(std::int32_t script_offset) const {
   const auto line = std::upper_bound(script_lines_.begin(), script_lines_.end(), script_offset) - 1;
   return {script_offset, static_cast<std::int32_t>(line - script_lines_.begin()) + 1, script_offset - *line + 1};
 }
 
-std::optional<ScriptPlace> LineMap::ScriptPlaceOf(GamePlace place) const {
+std::optional<ScriptPlace> OutputMap::ScriptPlaceOf(GamePlace place) const {
   const std::optional<std::int32_t> offset = OutputOffset(place);
   if (!offset) return std::nullopt;
   return PlaceOfOffset(*ScriptOffset(*offset));
 }
 
-std::int32_t LineMap::OutputLineOf(std::int32_t output_offset) const {
+std::int32_t OutputMap::OutputLineOf(std::int32_t output_offset) const {
   return static_cast<std::int32_t>(std::upper_bound(output_lines_.begin(), output_lines_.end(), output_offset) -
                                    output_lines_.begin());
 }
 
-std::vector<std::int32_t> LineMap::OutputLines(std::int32_t script_line) const {
+std::vector<std::int32_t> OutputMap::OutputLines(std::int32_t script_line) const {
   std::vector<std::int32_t> lines;
   if (script_line < 1 || script_line > static_cast<std::int32_t>(script_lines_.size())) return lines;
   const auto index = static_cast<std::size_t>(script_line - 1);
@@ -182,11 +183,11 @@ std::string_view StaleOutputText() {
   return kText.view();
 }
 
-std::variant<LineMap, std::string> MapPairOutput(std::string_view declarations, std::string_view script,
-                                                 std::string_view on_disk) {
+std::variant<OutputMap, std::string> MapPairOutput(std::string_view declarations, std::string_view script,
+                                                   std::string_view on_disk) {
   const std::optional<std::string> fresh = CompilePair(declarations, script);
   if (!fresh || *fresh != on_disk) return std::string(StaleOutputText());
-  std::optional<LineMap> map = LineMap::Build(PairAnalysis::Analyse(declarations, script), script, *fresh);
+  std::optional<OutputMap> map = OutputMap::Build(PairAnalysis::Analyse(declarations, script), script, *fresh);
   if (!map) {
     static constexpr Cp1251Literal kText = u8"карта строк не построена: разбор пары разошёлся с выводом компилятора";
     return std::string(kText.view());

@@ -37,11 +37,11 @@ struct ScriptPlace {
   friend bool operator==(const ScriptPlace&, const ScriptPlace&) = default;
 };
 
-class LineMap {
+class OutputMap {
  public:
   // The map of the script's translation, or nullopt when the analysis has
   // an error or the walk does not yield exactly output.
-  static std::optional<LineMap> Build(const PairAnalysis& analysis, std::string_view script, std::string_view output);
+  static std::optional<OutputMap> Build(const PairAnalysis& analysis, std::string_view script, std::string_view output);
 
   // The script byte behind the output byte at offset; nullopt past the end.
   std::optional<std::int32_t> ScriptOffset(std::int32_t output_offset) const;
@@ -79,7 +79,7 @@ std::string_view StaleOutputText();
 // The map of a pair whose output on disk holds on_disk, or the Windows-1251
 // text of why there is none: the output is older than the sources (also
 // when they do not compile), or the walk went astray.
-std::variant<LineMap, std::string> MapPairOutput(std::string_view declarations, std::string_view script,
-                                                 std::string_view on_disk);
+std::variant<OutputMap, std::string> MapPairOutput(std::string_view declarations, std::string_view script,
+                                                   std::string_view on_disk);
 
 }  // namespace varnel

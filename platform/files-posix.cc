@@ -226,6 +226,7 @@ class PosixReplacement final : public ReplacementFile {
         status_ = WriteStatus::CreateFailed;
         return;
       }
+      if (S_ISREG(target.st_mode)) old_size_ = static_cast<std::size_t>(target.st_size);
     }
     RemoveStaleTemporaries(dir_);
     {
@@ -278,6 +279,7 @@ class PosixReplacement final : public ReplacementFile {
 
   WriteStatus Commit() override {
     if (writer_ != nullptr && !writer_->Finish()) status_ = WriteStatus::WriteFailed;
+    old_output_.Close();
     if (status_ == WriteStatus::Ok && (fchmod(fd_.get(), OutputMode(path_)) != 0 || fsync(fd_.get()) != 0)) {
       status_ = WriteStatus::WriteFailed;
     }
@@ -312,13 +314,39 @@ class PosixReplacement final : public ReplacementFile {
 
   std::size_t WritebackStep() const { return std::clamp(written_ / 8, kShortestWritebackStep, kLongestWritebackStep); }
 
+  // The old output's pages leave the page cache step by step on the writer
+  // thread while the new output is written, so that the rename that frees
+  // them has less to do. Its bytes stay as they are: a reader reads them
+  // from the disk again.
+  static constexpr std::size_t kForgetStep = std::size_t{8} << 20;
+
+  void ForgetOldOutputStep() {
+    if (old_output_.get() < 0) return;
+    posix_fadvise(old_output_.get(), static_cast<off_t>(forgotten_), static_cast<off_t>(kForgetStep),
+                  POSIX_FADV_DONTNEED);
+    forgotten_ += kForgetStep;
+    if (forgotten_ >= old_size_) old_output_.Close();
+  }
+
   void StartBackgroundWriter() {
+    if (old_size_ >= kWriteInBackgroundFrom) {
+      old_output_ = FileDescriptor(open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      struct stat opened {};
+      if (old_output_.get() >= 0 && (fstat(old_output_.get(), &opened) != 0 || !S_ISREG(opened.st_mode))) {
+        old_output_.Close();
+      }
+    }
     try {
-      writer_ = std::make_unique<BackgroundWriter>([this](std::string_view part) { return WriteParts(part); });
+      writer_ = std::make_unique<BackgroundWriter>([this](std::string_view part) {
+        ForgetOldOutputStep();
+        return WriteParts(part);
+      });
     } catch (const std::system_error&) {
       // No thread to be had: the caller writes, as for a short output.
+      old_output_.Close();
     } catch (const std::bad_alloc&) {
       // No room for the slots: the same.
+      old_output_.Close();
     }
   }
 
@@ -349,7 +377,10 @@ class PosixReplacement final : public ReplacementFile {
   FileDescriptor fd_;
   WriteStatus status_ = WriteStatus::Ok;
   bool committed_ = false;
-  std::size_t written_ = 0;  // by the writer thread once there is one
+  std::size_t written_ = 0;    // by the writer thread once there is one
+  std::size_t old_size_ = 0;   // of the output being replaced
+  FileDescriptor old_output_;  // while its pages are being forgotten, by the writer thread
+  std::size_t forgotten_ = 0;
   [[maybe_unused]] std::size_t started_ = 0;
   std::unique_ptr<BackgroundWriter> writer_;
 };

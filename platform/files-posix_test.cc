@@ -253,28 +253,35 @@ TEST(PosixBeginReplacement, StreamsPiecesAndDropsAnUncommittedFile) {
 // A long output is written by a thread of its own, started at 2 MiB or, for
 // an output announced as long, before the first byte: pieces of every size
 // reach the file whole and in order, also when the announcement was wrong,
-// and a file dropped uncommitted leaves nothing.
+// and a file dropped uncommitted leaves nothing. A long old output, whose
+// pages the writer drops from the cache meanwhile, stays whole until the
+// new one takes its place.
 TEST(PosixBeginReplacement, ALongOutputComesWholeAndInOrder) {
   std::string long_text;
   for (int line = 0; long_text.size() < (std::size_t{9} << 20); ++line) {
     long_text += "!!VR" + std::to_string(line) + ":S1;\n";
   }
+  std::string long_old;
+  for (int line = 0; long_old.size() < (std::size_t{3} << 20) + 7; ++line) long_old += std::to_string(line) + "\n";
   const struct {
     const char* name;
     std::size_t announced;  // 0: no announcement
     std::string text;
+    std::string old;
   } cases[] = {
-      {"long, not announced", 0, long_text},
-      {"long, announced", long_text.size(), long_text},
-      {"announced as long, short", long_text.size(), "!!VR1:S1;"},
-      {"announced as long, empty", long_text.size(), ""},
-      {"announced as short, long", 100, long_text},
+      {"long, not announced", 0, long_text, "old"},
+      {"long, announced", long_text.size(), long_text, "old"},
+      {"announced as long, short", long_text.size(), "!!VR1:S1;", "old"},
+      {"announced as long, empty", long_text.size(), "", "old"},
+      {"announced as short, long", 100, long_text, "old"},
+      {"long over a long old output", long_text.size(), long_text, long_old},
+      {"short over a long old output", long_text.size(), "!!VR1:S1;", long_old},
   };
   // Across the slots' edges: one byte, odd lengths, exactly a mebibyte, more than one.
   const std::size_t sizes[] = {1, 300001, std::size_t{1} << 20, 77, (std::size_t{3} << 20) + 5};
   for (const auto& c : cases) {
     Folder folder;
-    folder.Write("quest.erm", "old");
+    folder.Write("quest.erm", c.old);
     const auto write_all = [&](ReplacementFile& file) {
       if (c.announced > 0) file.ExpectBytes(c.announced);
       for (std::size_t at = 0, i = 0; at < c.text.size(); ++i) {
@@ -284,10 +291,11 @@ TEST(PosixBeginReplacement, ALongOutputComesWholeAndInOrder) {
       }
     };
     write_all(*PosixBeginReplacement("../quest.erm"));
-    EXPECT_EQ("old", folder.Read("quest.erm")) << c.name;
+    EXPECT_TRUE(folder.Read("quest.erm") == c.old) << c.name;
     EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List()) << c.name;
     const auto file = PosixBeginReplacement("../quest.erm");
     write_all(*file);
+    EXPECT_TRUE(folder.Read("quest.erm") == c.old) << c.name;
     ASSERT_EQ(WriteStatus::Ok, file->Commit()) << c.name;
     EXPECT_TRUE(folder.Read("quest.erm") == c.text) << c.name;
     EXPECT_EQ((std::vector<std::string>{"quest.erm", "src"}), folder.List()) << c.name;

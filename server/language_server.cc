@@ -7,6 +7,7 @@
 #include "compiler/run/paths.h"
 #include "compiler/run/run.h"
 #include "compiler/stage/compile_error.h"
+#include "server/compile_all_command.h"
 #include "server/compile_command.h"
 #include "server/document_texts.h"
 #include "server/free_memory.h"
@@ -218,6 +219,13 @@ Json LanguageServer::Initialize(const Json& params) {
   if (options.is_object() && options.contains("compileOnSave") && options["compileOnSave"].is_boolean()) {
     compile_on_save_ = options["compileOnSave"].get<bool>();
   }
+  // The folder varnel.compileAll compiles when it is given none.
+  if (const Json folders = params.value("workspaceFolders", Json());
+      folders.is_array() && !folders.empty() && folders[0].is_object() && folders[0].value("uri", Json()).is_string()) {
+    root_uri_ = folders[0]["uri"].get<std::string>();
+  } else if (const Json root = params.value("rootUri", Json()); root.is_string()) {
+    root_uri_ = root.get<std::string>();
+  }
   initialized_ = true;
   return {
       {"capabilities",
@@ -231,7 +239,7 @@ Json LanguageServer::Initialize(const Json& params) {
            {"documentSymbolProvider", true},
            {"renameProvider", true},
            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-           {"executeCommandProvider", {{"commands", {"varnel.compile"}}}},
+           {"executeCommandProvider", {{"commands", {"varnel.compile", "varnel.compileAll"}}}},
        }},
       {"serverInfo", {{"name", "Varnel_LS"}, {"version", VARNEL_VERSION}}},
   };
@@ -658,10 +666,28 @@ void LanguageServer::HandleOversized(const OversizedMessage& message) {
   }
 }
 
+void LanguageServer::CompileAll(const std::string& folder_uri) {
+  const std::optional<std::string> path = PathOfFileUri(folder_uri, platform_.Style());
+  if (!path) throw RpcError(rpc_error::kInvalidParams, "Not a folder: " + folder_uri);
+  const CompileAllOutcome outcome = CompileAllInFolder(platform_, *path);
+  ShowMessage(outcome.Succeeded ? 3 : 1, outcome.Text);
+}
+
 Json LanguageServer::ExecuteCommand(const Json& params) {
   const std::string command = params.at("command").get<std::string>();
-  if (command != "varnel.compile") throw RpcError(rpc_error::kInvalidParams, "Unknown command: " + command);
   const Json arguments = params.value("arguments", Json::array());
+  if (command == "varnel.compileAll") {
+    // The folder given, else the workspace's own.
+    if (arguments.is_array() && !arguments.empty() && arguments[0].is_string()) {
+      CompileAll(arguments[0].get<std::string>());
+    } else if (!root_uri_.empty()) {
+      CompileAll(root_uri_);
+    } else {
+      throw RpcError(rpc_error::kInvalidParams, "varnel.compileAll takes the URI of a folder");
+    }
+    return nullptr;
+  }
+  if (command != "varnel.compile") throw RpcError(rpc_error::kInvalidParams, "Unknown command: " + command);
   if (!arguments.is_array() || arguments.empty() || !arguments[0].is_string()) {
     throw RpcError(rpc_error::kInvalidParams, "varnel.compile takes the URI of a file of the pair");
   }

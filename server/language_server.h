@@ -71,6 +71,7 @@ class LanguageServer {
   void Send(const Json& message) { send_(SerializeJson(message)); }
   void Publish(const std::string& uri, Json diagnostics);
   void CompilePair(const std::string& uri);
+  void CompileAll(const std::string& folder_uri);
 
   // The pair of the request's document, its file, and the offset of its
   // "position" when asked; nullptr for a document the server does not hold.
@@ -105,6 +106,7 @@ class LanguageServer {
   bool initialized_ = false;
   bool shut_down_ = false;
   bool compile_on_save_ = false;
+  std::string root_uri_;  // the workspace's folder from initialize, for varnel.compileAll
   std::optional<int> exit_code_;
   DocumentTextLifter lifter_;
   std::vector<Cp1251Text> lifted_;  // the texts of the message in hand

@@ -178,6 +178,41 @@ TEST(LanguageServer, CompilesThePairAsTheEditorShowsIt) {
   EXPECT_EQ("!!VRv100:S1;\r\n", session.platform.files["/mod/src/../quest.erm"]);
 }
 
+// varnel.compileAll compiles the folder given, else the workspace's own
+// from initialize; here neither is on disk, which the user is told.
+TEST(LanguageServer, CompilesEveryPairOfTheWorkspace) {
+  struct Case {
+    Json initialize;
+    Json arguments;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{{"capabilities", Json::object()}, {"rootUri", "file:///no-such-mod"}},
+       Json::array(),
+       "Папка не найдена: /no-such-mod"},
+      {{{"capabilities", Json::object()},
+        {"rootUri", "file:///no-such-mod"},
+        {"workspaceFolders", {{{"uri", "file:///no-such-game"}, {"name", "game"}}}}},
+       Json::array(),
+       "Папка не найдена: /no-such-game"},
+      {{{"capabilities", Json::object()}, {"rootUri", "file:///no-such-mod"}},
+       {"file:///other%20mod"},
+       "Папка не найдена: /other mod"},
+  };
+  for (const Case& c : cases) {
+    Session session(false);
+    session.Request("initialize", c.initialize);
+    session.Result("workspace/executeCommand", {{"command", "varnel.compileAll"}, {"arguments", c.arguments}});
+    Json shown;
+    for (const Json& message : session.sent) {
+      if (message.value("method", "") == "window/showMessage") shown = message;
+    }
+    ASSERT_FALSE(shown.is_null()) << c.shown;
+    EXPECT_EQ(1, shown["params"]["type"]) << c.shown;
+    EXPECT_EQ(c.shown, shown["params"]["message"]);
+  }
+}
+
 TEST(LanguageServer, ChecksThePairAgainWhenEitherFileChanges) {
   Session session;
   session.platform.files["/mod/src/quest.erm"] = "!!VR$GOLD$:S1;\r\n";

@@ -144,3 +144,21 @@ vim.api.nvim_create_user_command('VarnelCompile', function()
   vim.notify('VarnelCompile: этот файл не из пары (quest.erm и quest.txt в одной папке), '
                .. 'Varnel_LS с ним не работает', vim.log.levels.WARN)
 end, {})
+
+-- :VarnelCompileAll compiles every pair below Neovim's working directory, as
+-- Varnel_Mod build does, on the files as saved, and shows the summary.
+vim.api.nvim_create_user_command('VarnelCompileAll', function()
+  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
+    if client.name == 'Varnel_LS' then
+      vim.cmd('silent! wall')
+      local params = { command = 'varnel.compileAll', arguments = { vim.uri_from_fname(vim.fn.getcwd()) } }
+      if vim.fn.has('nvim-0.11') == 1 then
+        client:request('workspace/executeCommand', params)
+      else
+        client.request('workspace/executeCommand', params, nil)
+      end
+      return
+    end
+  end
+  vim.notify('VarnelCompileAll: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
+end, {})

@@ -86,6 +86,20 @@ async function compileActive() {
   }
 }
 
+// The palette's compile of every pair: the server's varnel.compileAll on
+// the workspace's first folder, after saving what is unsaved, since it
+// compiles the files as saved. Named apart from the server's command, which
+// the client registers itself.
+async function compileAll() {
+  if (!client) return;
+  await vscode.workspace.saveAll(false);
+  const folders = vscode.workspace.workspaceFolders;
+  await client.sendRequest(ExecuteCommandRequest.type, {
+    command: 'varnel.compileAll',
+    arguments: folders && folders.length > 0 ? [folders[0].uri.toString()] : [],
+  });
+}
+
 async function start() {
   client = undefined;
   const found = locateServer();
@@ -185,6 +199,7 @@ function onDidSave(document) {
 async function activate(context) {
   context.subscriptions.push(
     vscode.commands.registerCommand('varnel.compileActive', compileActive),
+    vscode.commands.registerCommand('varnel.compileEveryPair', compileAll),
     vscode.workspace.onDidChangeConfiguration((change) => {
       if (change.affectsConfiguration('varnel.serverPath')) restart();
     }),

@@ -379,6 +379,20 @@ function cases.ShippedCompileShowsTheBuffers()
   H.equal(1, #H.messages, 'messages of the server')
 end
 
+-- The mod's every pair below the working directory, as Varnel_Mod build
+-- compiles them: the summary, then nothing to do on a second run.
+function cases.ShippedCompileAll()
+  shipped()
+  vim.cmd('VarnelCompileAll')
+  local message = wait_message('the compile of every pair')
+  H.equal('1 пара: 1 собрано, 0 с ошибкой, 0 без изменений', message.message, 'the summary')
+  H.check(output() == H.read_file(expected_output), 'mod/quest.erm is not the translation of the pair')
+  H.messages = {}
+  vim.cmd('VarnelCompileAll')
+  H.equal('1 пара: 0 собрано, 0 с ошибкой, 1 без изменений', wait_message('the second compile').message,
+    'the summary of the second compile')
+end
+
 return function(harness)
   H = harness
   return cases

@@ -37,7 +37,7 @@ std::string JoinPath(const std::string& folder, const std::string& name, PathSty
   return folder + (style == PathStyle::Windows ? "\\" : "/") + name;
 }
 
-ModScripts FindModScripts(const std::string& root, PathStyle style) {
+ModScripts FindModScripts(const std::string& root, PathStyle style, std::size_t most_files) {
   ModScripts found;
   std::size_t files = 0;
   // The plain scripts of each folder by its index, to drop the outputs of
@@ -57,7 +57,7 @@ ModScripts FindModScripts(const std::string& root, PathStyle style) {
     order.push_back(index);
     std::vector<FolderEntry> entries;
     ListFolder(folders[index].Path, entries);
-    if (files + entries.size() > kMostFiles) {
+    if (files + entries.size() > most_files) {
       found.Cut = true;
       break;
     }

@@ -24,9 +24,9 @@ struct ModScripts {
 };
 
 // Folders named .git and node_modules are skipped, links to folders are not
-// followed; past kMostFiles entries the walk stops.
+// followed; past most_files entries the walk stops.
 inline constexpr std::size_t kMostFiles = 100000;
-ModScripts FindModScripts(const std::string& root, PathStyle style);
+ModScripts FindModScripts(const std::string& root, PathStyle style, std::size_t most_files = kMostFiles);
 
 // folder joined with a name below it; "." in front is left out.
 std::string JoinPath(const std::string& folder, const std::string& name, PathStyle style);

@@ -1,6 +1,7 @@
 // The mod tool over real folders, in-process: what it prints, what it
 // writes, and its status.
 #include "mod/mod_tool.h"
+#include "mod/mod_scripts.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -177,6 +178,28 @@ TEST_F(ModTool, RegistersAsATable) {
   Put("mod/src/deep/er/events.erm", "!!VR$\"A,B\"$:S1;\n");
   EXPECT_EQ("Регистр,Имя,Где,Также занят\nv1,\"\"\"A,B\"\"\",mod/src/deep/er/events.txt:1,\n",
             Tool({"registers", "--format", "csv", "mod/src/deep"}).out);
+}
+
+// Which .erm files are pairs, which plain scripts and which outputs, and
+// where the walk gives up.
+TEST_F(ModTool, FindsPairsPlainScriptsAndOutputs) {
+  Put("mod/quest.erm", "!!VRv100:S5;\n");         // the output of src/quest
+  Put("mod/src/deep/quest.erm", "!!VRv1:S1;\n");  // a plain script, not the output of src/quest
+  Put("mod/src/lone.txt", "X = v1\r\n");          // declarations without a script
+  const auto found = [&](std::size_t most) {
+    std::string out;
+    const ModScripts scripts = FindModScripts((folder_.root() / "mod").string(), PathStyle::Posix, most);
+    for (const ModScript& script : scripts.Scripts) {
+      out += script.Folder.substr(folder_.root().string().size() + 1) + "/" + script.Name +
+             (script.Pair ? " pair\n" : "\n");
+    }
+    return out + (scripts.Cut ? "cut\n" : "");
+  };
+  EXPECT_EQ("mod/old\nmod/src/hero pair\nmod/src/quest pair\nmod/src/deep/quest\nmod/src/deep/er/events pair\n",
+            found(kMostFiles));
+  // mod holds 3 entries, mod/src 8, mod/src/deep 2: the walk stops before
+  // mod/src/deep and keeps what it found.
+  EXPECT_EQ("mod/old\nmod/src/hero pair\nmod/src/quest pair\ncut\n", found(11));
 }
 
 TEST_F(ModTool, CommandLineAndFolderMistakesAreStatusTwo) {

@@ -178,13 +178,13 @@ TextStep DecodeTextBaseline(std::string_view body, bool whole, std::size_t& i, c
 }
 
 #ifdef VARNEL_X86_FORMS
-#define VARNEL_WIDE __attribute__((target(VARNEL_SHUFFLE_TARGET)))
+#define VARNEL_SHUFFLE_FORM __attribute__((target(VARNEL_SHUFFLE_TARGET)))
 
 // Decodes the start of the sixteen bytes at in to out: plain ASCII bytes
 // stay, the letters А to я (D0 90 to D1 8F) become C0 to FF. Returns how
 // many bytes of in were taken, up to the first other byte and never half a
 // letter; fewer bytes are written, but the sixteen at out may be touched.
-VARNEL_WIDE inline std::size_t DecodeBlock(const unsigned char* in, char*& out) {
+VARNEL_SHUFFLE_FORM inline std::size_t DecodeBlock(const unsigned char* in, char*& out) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   const __m128i ascii = _mm_andnot_si128(
       _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
@@ -223,9 +223,9 @@ VARNEL_WIDE inline std::size_t DecodeBlock(const unsigned char* in, char*& out) 
   return taken;
 }
 
-// DecodeTextBaseline, sixteen bytes at a time.
-VARNEL_WIDE TextStep DecodeTextWide(std::string_view body, bool whole, std::size_t& i, char*& out, const char* begin,
-                                    Cp1251Text& text) {
+// DecodeTextBaseline, sixteen bytes at a time, in the shuffle form.
+VARNEL_SHUFFLE_FORM TextStep DecodeTextShuffle(std::string_view body, bool whole, std::size_t& i, char*& out,
+                                               const char* begin, Cp1251Text& text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
   for (;;) {
     if (i + 16 <= body.size()) {
@@ -278,7 +278,7 @@ bool DocumentTextLifter::Read(std::string_view body, bool whole) {
       // packs them needs SSSE3, which not every x86-64 has. The wide form
       // has no code of its own here.
 #ifdef VARNEL_X86_FORMS
-      const TextStep step = form_ != VectorForm::Baseline ? DecodeTextWide(body, whole, at_, out, begin, text_)
+      const TextStep step = form_ != VectorForm::Baseline ? DecodeTextShuffle(body, whole, at_, out, begin, text_)
                                                           : DecodeTextBaseline(body, whole, at_, out, begin, text_);
 #else
       const TextStep step = DecodeTextBaseline(body, whole, at_, out, begin, text_);

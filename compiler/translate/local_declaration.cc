@@ -11,6 +11,11 @@ namespace varnel {
 
 namespace {
 
+// The window of the fast path: the bytes after the "~" that it reads, as
+// two blocks.
+constexpr std::int32_t kWindow = 32;
+static_assert(kWindow == 2 * sizeof(ByteBlock));  // one bit per byte in 32-bit masks
+
 // Where the parts of a declaration that the fast path takes lie, from the byte
 // after the "~": the "=" and the LF or ";" that ends the value.
 struct FastDeclaration {
@@ -18,11 +23,11 @@ struct FastDeclaration {
   std::size_t ValueEnd;
 };
 
-// The fast path's shape: within the 32 bytes after the "~", an "=" with no LF,
+// The fast path's shape: within the window, an "=" with no LF,
 // "$" or "@" in front of it, and behind it the LF or ";" that ends the
 // value. Both are found by two blocks, not a byte at a time. Anything else
 // (no "=" or no end in those bytes, a byte that breaks off the name) is for
-// the general path, which gives the messages. 32 bytes from text are readable.
+// the general path, which gives the messages. The window from text on is readable.
 std::optional<FastDeclaration> FindFastDeclaration(const char* text) {
   const ByteBlock low = LoadBlock(text), high = LoadBlock(text + 16);
   const auto find = [&](char b) { return BitsOf(low == SplatByte(b)) | BitsOf(high == SplatByte(b)) << 16; };
@@ -53,7 +58,7 @@ void ParseLocalDeclaration(SourceCursor& cursor, const SymbolTable& globals, Sym
   std::uint64_t hash = 0;
   std::optional<FastDeclaration> shape;
   // A listener hears of every declaration from the general path.
-  if (listener == nullptr && cursor.Size - start.Position > 32) shape = FindFastDeclaration(tilde + 1);
+  if (listener == nullptr && cursor.Size - start.Position > kWindow) shape = FindFastDeclaration(tilde + 1);
   if (shape) {
     // The name and value as the general path reads them: blanks trimmed, the
     // name cut at "[".

@@ -1,5 +1,7 @@
 #include "server/json_rpc.h"
 
+#include <algorithm>
+
 #include "server/json_text.h"
 #include "text/utf8.h"
 
@@ -37,6 +39,10 @@ bool ReplaceLoneSurrogateEscapes(std::string& json) {
     i += 6;
   }
   return replaced;
+}
+
+bool JsonRpcDispatcher::IsCancellation(std::string_view body) {
+  return body.size() < 1024 && body.find(R"("$/cancelRequest")") != std::string_view::npos;
 }
 
 Json ParseClientJson(std::string body) {
@@ -92,6 +98,21 @@ std::optional<std::string> JsonRpcDispatcher::Dispatch(Json& message) {
   Json no_params = Json::object();
   Json& params = params_entry != message.end() ? *params_entry : no_params;
 
+  if (!has_id && method == "$/cancelRequest") {
+    // The request is answered when its turn comes, without its work.
+    if (params.is_object() && params.contains("id") && (params["id"].is_string() || params["id"].is_number_integer())) {
+      if (cancelled_.size() >= 64) cancelled_.erase(cancelled_.begin());
+      cancelled_.push_back(params["id"]);
+    }
+    return std::nullopt;
+  }
+  if (has_id) {
+    const auto cancelled = std::find(cancelled_.begin(), cancelled_.end(), id);
+    if (cancelled != cancelled_.end()) {
+      cancelled_.erase(cancelled);
+      return ErrorText(id, rpc_error::kRequestCancelled, "Request cancelled");
+    }
+  }
   try {
     if (!has_id) {
       const auto handler = notifications_.find(method);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,7 @@ inline constexpr int kInvalidParams = -32602;
 inline constexpr int kInternalError = -32603;
 inline constexpr int kServerNotInitialized = -32002;
 inline constexpr int kRequestFailed = -32803;
+inline constexpr int kRequestCancelled = -32800;
 }  // namespace rpc_error
 
 struct RpcError : std::runtime_error {
@@ -73,6 +75,11 @@ class JsonRpcDispatcher {
 
   void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
+  // Whether a body is a "$/cancelRequest": it may be handled before the
+  // messages that came ahead of it, so that it reaches a request still
+  // waiting its turn.
+  static bool IsCancellation(std::string_view body);
+
  private:
   std::optional<std::string> Dispatch(Json& message);
   void Log(const std::string& text) const {
@@ -83,6 +90,9 @@ class JsonRpcDispatcher {
   std::map<std::string, NotificationHandler, std::less<>> notifications_;
   std::function<void(const std::string&, bool)> gate_;
   std::function<void(const std::string&)> log_;
+  // Requests the client has cancelled before their turn came; a few at a
+  // time, as a client cancels only what it still waits for.
+  std::vector<Json> cancelled_;
 };
 
 // The response envelopes.

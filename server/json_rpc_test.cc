@@ -103,6 +103,27 @@ TEST(JsonRpcDispatcher, ReadsLoneSurrogatesAsReplacementCharacters) {
   }
 }
 
+// A request cancelled before its turn is answered, but without its work;
+// other requests and cancellations of what was answered change nothing.
+TEST(JsonRpcDispatcher, AnswersACancelledRequestWithoutItsWork) {
+  Dispatcher d;
+  int worked = 0;
+  d.rpc.OnRequest("work", [&](const Json&) { return Json(++worked); });
+  EXPECT_TRUE(JsonRpcDispatcher::IsCancellation(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":2}})"));
+  EXPECT_FALSE(JsonRpcDispatcher::IsCancellation(R"({"jsonrpc":"2.0","id":2,"method":"work"})"));
+  EXPECT_EQ("<none>", d.Handle(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":2}})"));
+  EXPECT_EQ("<none>", d.Handle(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":"s"}})"));
+  EXPECT_EQ("<none>", d.Handle(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":[2]}})"));
+  EXPECT_EQ(R"({"id":1,"jsonrpc":"2.0","result":1})", d.Handle(R"({"jsonrpc":"2.0","id":1,"method":"work"})"));
+  EXPECT_EQ(R"({"error":{"code":-32800,"message":"Request cancelled"},"id":2,"jsonrpc":"2.0"})",
+            d.Handle(R"({"jsonrpc":"2.0","id":2,"method":"work"})"));
+  EXPECT_EQ(R"({"error":{"code":-32800,"message":"Request cancelled"},"id":"s","jsonrpc":"2.0"})",
+            d.Handle(R"({"jsonrpc":"2.0","id":"s","method":"work"})"));
+  EXPECT_EQ(1, worked);
+  // Each cancellation is used once.
+  EXPECT_EQ(R"({"id":2,"jsonrpc":"2.0","result":2})", d.Handle(R"({"jsonrpc":"2.0","id":2,"method":"work"})"));
+}
+
 TEST(JsonRpcDispatcher, TheGateMayRefuseARequest) {
   Dispatcher d;
   d.rpc.SetGate([](const std::string& method, bool is_request) {

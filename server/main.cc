@@ -1,9 +1,11 @@
 // Entry of Varnel_LS: the protocol on standard input and output, the log on
 // standard error. The end of the input ends the server.
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/platform.h"
@@ -42,31 +44,53 @@ int main(int argc, char** argv) {
       *platform, [&](std::string_view body) { client_gone = client_gone || !Send(body); }, LogLine);
   varnel::MessageSplitter splitter;
   std::vector<char> buffer(varnel::kReadChunk);
+  // Whole messages read ahead of their turn: a cancellation that came while
+  // a long request ran is handled at once, so the requests it cancels are
+  // answered without their work when their turn comes.
+  std::deque<std::variant<std::string, varnel::OversizedMessage>> waiting;
+  bool input_ended = false;
   while (!server.Exited() && !client_gone) {
-    // Work put off (a burst of saves) waits for a pause of the client.
-    if (server.HasDeferredWork() && !varnel::StdinArrivesWithin(kPause)) server.Idle();
-    const std::size_t got = varnel::ReadStdin(buffer.data(), buffer.size());
-    if (got == 0) {
-      if (splitter.Pending() != 0) LogLine("input ended inside a message");
-      server.Idle();
-      return server.ExitCode();
+    if (!input_ended && (waiting.empty() || varnel::StdinArrivesWithin(0))) {
+      // Work put off (a burst of saves) waits for a pause of the client.
+      if (waiting.empty() && server.HasDeferredWork() && !varnel::StdinArrivesWithin(kPause)) server.Idle();
+      const std::size_t got = varnel::ReadStdin(buffer.data(), buffer.size());
+      if (got == 0) {
+        input_ended = true;
+        if (splitter.Pending() != 0) LogLine("input ended inside a message");
+      }
+      splitter.Append(std::string_view(buffer.data(), got));
+      std::string error;
+      for (;;) {
+        std::optional<std::string> message = splitter.Next(error);
+        if (!error.empty()) {
+          LogLine(error);
+          if (auto oversized = splitter.TakeOversized()) waiting.emplace_back(std::move(*oversized));
+          continue;
+        }
+        if (!message) {
+          // A large document is decoded while the rest of it arrives.
+          const auto partial = splitter.Partial();
+          if (partial && waiting.empty()) server.Prepare(partial->Arrived, partial->Length);
+          break;
+        }
+        if (varnel::JsonRpcDispatcher::IsCancellation(*message)) {
+          server.Handle(std::move(*message));
+        } else {
+          waiting.emplace_back(std::move(*message));
+        }
+      }
     }
-    splitter.Append(std::string_view(buffer.data(), got));
-    std::string error;
-    for (;;) {
-      std::optional<std::string> message = splitter.Next(error);
-      if (!error.empty()) {
-        LogLine(error);
-        if (const auto oversized = splitter.TakeOversized()) server.HandleOversized(*oversized);
-        continue;
-      }
-      if (!message) {
-        // A large document is decoded while the rest of it arrives.
-        if (const auto partial = splitter.Partial()) server.Prepare(partial->Arrived, partial->Length);
-        break;
-      }
-      server.Handle(std::move(*message));
-      if (server.Exited()) break;
+    if (waiting.empty()) {
+      if (!input_ended) continue;
+      server.Idle();
+      break;
+    }
+    auto next = std::move(waiting.front());
+    waiting.pop_front();
+    if (std::string* body = std::get_if<std::string>(&next)) {
+      server.Handle(std::move(*body));
+    } else {
+      server.HandleOversized(std::get<varnel::OversizedMessage>(next));
     }
   }
   if (client_gone) LogLine("the client is gone");

@@ -192,6 +192,9 @@ void LanguageServer::Register() {
       if (varnel.contains("compileOnSave") && varnel["compileOnSave"].is_boolean()) {
         compile_on_save_ = varnel["compileOnSave"].get<bool>();
       }
+      if (varnel.contains("inlayHints") && varnel["inlayHints"].is_boolean()) {
+        inlay_hints_ = varnel["inlayHints"].get<bool>();
+      }
     }
   });
 
@@ -200,6 +203,7 @@ void LanguageServer::Register() {
   rpc_.OnRequest("textDocument/definition", [this](const Json& params) { return Definition(params); });
   rpc_.OnRequest("textDocument/references", [this](const Json& params) { return References(params); });
   rpc_.OnRequest("textDocument/documentSymbol", [this](const Json& params) { return DocumentSymbols(params); });
+  rpc_.OnRequest("textDocument/inlayHint", [this](const Json& params) { return InlayHints(params); });
   rpc_.OnRequest("textDocument/rename", [this](const Json& params) { return Rename(params); });
   rpc_.OnRequest("textDocument/codeAction", [this](const Json& params) { return CodeActions(params); });
   rpc_.OnRequest("workspace/executeCommand", [this](const Json& params) { return ExecuteCommand(params); });
@@ -226,6 +230,9 @@ Json LanguageServer::Initialize(const Json& params) {
   } else if (const Json root = params.value("rootUri", Json()); root.is_string()) {
     root_uri_ = root.get<std::string>();
   }
+  if (options.is_object() && options.contains("inlayHints") && options["inlayHints"].is_boolean()) {
+    inlay_hints_ = options["inlayHints"].get<bool>();
+  }
   initialized_ = true;
   return {
       {"capabilities",
@@ -237,6 +244,7 @@ Json LanguageServer::Initialize(const Json& params) {
            {"definitionProvider", true},
            {"referencesProvider", true},
            {"documentSymbolProvider", true},
+           {"inlayHintProvider", true},
            {"renameProvider", true},
            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
            {"executeCommandProvider", {{"commands", {"varnel.compile", "varnel.compileAll"}}}},
@@ -522,6 +530,35 @@ Json LanguageServer::DocumentSymbols(const Json& params) {
     });
   }
   return symbols;
+}
+
+// After each reference of the script in the range, what it becomes: "v100",
+// "103", a constant's first line, shortened.
+Json LanguageServer::InlayHints(const Json& params) {
+  Json hints = Json::array();
+  PairFile file{};
+  PairState* pair = inlay_hints_ ? Locate(params, file, nullptr) : nullptr;
+  if (pair == nullptr || file != PairFile::Script) return hints;
+  const PairAnalysis& analysis = pair->Analysed();
+  const LineMap& map = pair->Map(file, encoding_);
+  ByteSpan range{0, INT32_MAX};
+  if (const auto within = params.find("range"); within != params.end() && within->is_object()) {
+    range = {map.OffsetOf(PositionFrom(within->at("start"))), map.OffsetOf(PositionFrom(within->at("end")))};
+  }
+  constexpr std::size_t kLongestHint = 30;
+  for (const Reference& reference : analysis.References) {
+    if (reference.Target < 0 || reference.Whole.End < range.Begin || reference.Whole.Begin > range.End) continue;
+    // Shortened in Windows-1251, a byte a character.
+    std::string_view text = reference.StandsFor;
+    text = text.substr(0, text.find_first_of("\r\n"));
+    std::string label = ShownText(text.substr(0, kLongestHint));
+    if (text.size() > kLongestHint || text.size() < reference.StandsFor.size()) label += "...";
+    if (reference.StandsFor.empty()) label = "\"\"";
+    hints.push_back({{"position", ToJson(map.PositionOf(reference.Whole.End))},
+                     {"label", std::move(label)},
+                     {"paddingLeft", true}});
+  }
+  return hints;
 }
 
 JsonText LanguageServer::WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits) {

@@ -93,6 +93,7 @@ class LanguageServer {
   Json Definition(const Json& params);
   RpcResult References(const Json& params);
   Json DocumentSymbols(const Json& params);
+  Json InlayHints(const Json& params);
   RpcResult Rename(const Json& params);
   Json CodeActions(const Json& params);
   Json ExecuteCommand(const Json& params);
@@ -107,6 +108,7 @@ class LanguageServer {
   bool shut_down_ = false;
   bool compile_on_save_ = false;
   std::string root_uri_;  // the workspace's folder from initialize, for varnel.compileAll
+  bool inlay_hints_ = true;  // what each reference becomes, after it
   std::optional<int> exit_code_;
   DocumentTextLifter lifter_;
   std::vector<Cp1251Text> lifted_;  // the texts of the message in hand

@@ -107,7 +107,7 @@ class LanguageServer {
   bool initialized_ = false;
   bool shut_down_ = false;
   bool compile_on_save_ = false;
-  std::string root_uri_;  // the workspace's folder from initialize, for varnel.compileAll
+  std::string root_uri_;     // the workspace's folder from initialize, for varnel.compileAll
   bool inlay_hints_ = true;  // what each reference becomes, after it
   std::optional<int> exit_code_;
   DocumentTextLifter lifter_;

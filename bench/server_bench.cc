@@ -180,7 +180,8 @@ std::string DidOpen(const std::string& uri, const std::string& text) {
 // A script of size bytes that uses one variable on every line, 16 bytes a
 // line: the most references a script of that size can hold to one name.
 // Times references and rename of that name with the script open, and the
-// server's memory with the analysis made, at its peak during the requests,
+// server's memory with the analysis made (its peak, and what it holds then),
+// at its peak during the requests,
 // and after the script is closed, against its size. The targets: each
 // request linear in the references (at most 2 s for 20 MB here, a
 // quarter of a second for 1 MB), the memory with the analysis made at most
@@ -189,8 +190,9 @@ void RenameAndReferences(const std::string& program, const fs::path& work, const
   std::ofstream(work / "src" / "quest.txt", std::ios::binary) << "GOLD = v100\r\nSTAGE = v101\r\n";
   std::printf(
       "\none variable on every line of the script (ms, MiB; memory as a multiple of the script's size)\n\n"
-      "| script | references | references ms | rename ms | start | analysed | x | peak in requests | x | closed |\n"
-      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "| script | references | references ms | rename ms | start | analysed: peak | x | held | x | peak in requests "
+      "| x | closed |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const std::size_t mib : {std::size_t{1}, std::size_t{10}, std::size_t{20}}) {
     const std::string line = "!!VR$GOLD$:S1;\r\n";
     std::string script;
@@ -206,6 +208,7 @@ void RenameAndReferences(const std::string& program, const fs::path& work, const
     server.Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "textDocument/hover"}, {"params", At(uri, 0, 6)}});
     server.WaitAnswer(1);
     const double analysed = server.PeakMiB();
+    const double held = server.ResidentMiB();
     server.ResetPeak();
     Json references = At(uri, 0, 6);
     references["context"] = {{"includeDeclaration", true}};
@@ -226,8 +229,9 @@ void RenameAndReferences(const std::string& program, const fs::path& work, const
     server.Send({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "shutdown"}, {"params", nullptr}});
     server.WaitAnswer(4);
     const double closed = server.ResidentMiB();
-    std::printf("| %zu MB | %zu | %.0f | %.0f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", mib, found, references_ms,
-                rename_ms, start, analysed, analysed / size, peak, peak / size, closed);
+    std::printf("| %zu MB | %zu | %.0f | %.0f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", mib, found,
+                references_ms, rename_ms, start, analysed, analysed / size, held, held / size, peak, peak / size,
+                closed);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "platform/memory.h"
 #include "server/json_text.h"
 #include "text/utf8.h"
@@ -36,26 +36,18 @@ constexpr auto kPlain = [] {
   return plain;
 }();
 
-#ifdef __SSE2__
-// The bits of the bytes in a block that do not stand for themselves: a
-// signed comparison takes the bytes from 0x80 up with the controls.
-int SpecialBits(const unsigned char* at) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i special =
-      _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x20)),
-                   _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
-  return _mm_movemask_epi8(special);
+// The bits of the bytes of a block that do not stand for themselves: those
+// outside 0x20 to 0x7F, the quote and the backslash.
+[[gnu::always_inline]] inline std::uint32_t SpecialBits(ByteBlock block) {
+  return BitsOf((reinterpret_cast<SignedBlock>(block) < 0x20) | (block == SplatByte('"')) | (block == SplatByte('\\')));
 }
-#endif
 
 // The end of the run of plain bytes that starts at bytes[i], before end.
 std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t end) {
-#ifdef __SSE2__
   for (; i + 16 <= end; i += 16) {
-    const int mask = SpecialBits(bytes + i);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    const std::uint32_t bits = SpecialBits(LoadBlock(reinterpret_cast<const char*>(bytes + i)));
+    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(bits));
   }
-#endif
   while (i < end && kPlain[bytes[i]]) ++i;
   return i;
 }
@@ -178,54 +170,35 @@ TextStep DecodeTextBaseline(std::string_view body, bool whole, std::size_t& i, c
 }
 
 #ifdef VARNEL_X86_FORMS
-#define VARNEL_SHUFFLE_FORM __attribute__((target(VARNEL_SHUFFLE_TARGET)))
-
 // Decodes the start of the sixteen bytes at in to out: plain ASCII bytes
 // stay, the letters А to я (D0 90 to D1 8F) become C0 to FF. Returns how
 // many bytes of in were taken, up to the first other byte and never half a
 // letter; fewer bytes are written, but the sixteen at out may be touched.
-VARNEL_SHUFFLE_FORM inline std::size_t DecodeBlock(const unsigned char* in, char*& out) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  const __m128i ascii = _mm_andnot_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
-      _mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)));
-  const auto ascii_bits = static_cast<unsigned>(_mm_movemask_epi8(ascii));
-  if (ascii_bits == 0xFFFF) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+[[gnu::target(VARNEL_SHUFFLE_TARGET)]] inline std::size_t DecodeBlock(const unsigned char* in, char*& out) {
+  const ByteBlock block = LoadBlock(reinterpret_cast<const char*>(in));
+  const std::uint32_t plain_bits = ~SpecialBits(block) & 0xFFFF;
+  if (plain_bits == 0xFFFF) {
+    StoreBlock(out, block);
     out += 16;
     return 16;
   }
-  // Each byte's predecessor; a block never starts behind a lead.
-  const __m128i before = _mm_slli_si128(block, 1);
-  // Unsigned ranges as signed ones: 90-BF after D0, 80-8F after D1.
-  const __m128i high = _mm_xor_si128(block, _mm_set1_epi8(static_cast<char>(0x80)));
-  const __m128i second_d0 = _mm_and_si128(
-      _mm_cmpeq_epi8(before, _mm_set1_epi8(static_cast<char>(0xD0))),
-      _mm_and_si128(_mm_cmpgt_epi8(high, _mm_set1_epi8(0x0F)), _mm_cmplt_epi8(high, _mm_set1_epi8(0x40))));
-  const __m128i second_d1 =
-      _mm_and_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(static_cast<char>(0xD1))),
-                    _mm_and_si128(_mm_cmpgt_epi8(high, _mm_set1_epi8(-1)), _mm_cmplt_epi8(high, _mm_set1_epi8(0x10))));
-  const auto second_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(second_d0, second_d1)));
+  // A block never starts behind a lead.
+  const ByteBlock before = PreviousBytes(block);
+  // 90-BF after D0 (a signed range: one comparison an end), 80-8F after D1.
+  const auto high = reinterpret_cast<SignedBlock>(block ^ SplatByte('\x80'));
+  const ByteBlock second_d0 = (before == SplatByte('\xD0')) & (high > 0x0F) & (high < 0x40);
+  const ByteBlock second_d1 = (before == SplatByte('\xD1')) & ((block & SplatByte('\xF0')) == SplatByte('\x80'));
+  const std::uint32_t second_bits = BitsOf(second_d0 | second_d1);
   // A lead is taken with the second half behind it.
-  const unsigned taken = static_cast<unsigned>(__builtin_ctz(~(ascii_bits | second_bits | second_bits >> 1)));
-  const unsigned keep = (ascii_bits | second_bits) & ((1u << taken) - 1);
-  const __m128i bytes = _mm_add_epi8(block, _mm_or_si128(_mm_and_si128(second_d0, _mm_set1_epi8(0x30)),
-                                                         _mm_and_si128(second_d1, _mm_set1_epi8(0x70))));
-  const unsigned low = keep & 0xFF;
-  const unsigned high_keep = keep >> 8;
-  const __m128i order = _mm_set_epi64x(static_cast<long long>(kKeptPlaces[high_keep] + 0x0808080808080808ull),
-                                       static_cast<long long>(kKeptPlaces[low]));
-  const __m128i packed = _mm_shuffle_epi8(bytes, order);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-  out += __builtin_popcount(low);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(packed, packed));
-  out += __builtin_popcount(high_keep);
+  const auto taken = static_cast<unsigned>(__builtin_ctz(~(plain_bits | second_bits | second_bits >> 1)));
+  const std::uint32_t keep = (plain_bits | second_bits) & ((1u << taken) - 1);
+  StoreKept(block + ((second_d0 & SplatByte(0x30)) | (second_d1 & SplatByte(0x70))), keep, out);
   return taken;
 }
 
 // DecodeTextBaseline, sixteen bytes at a time, in the shuffle form.
-VARNEL_SHUFFLE_FORM TextStep DecodeTextShuffle(std::string_view body, bool whole, std::size_t& i, char*& out,
-                                               const char* begin, Cp1251Text& text) {
+[[gnu::target(VARNEL_SHUFFLE_TARGET)]] TextStep DecodeTextShuffle(std::string_view body, bool whole, std::size_t& i,
+                                                                  char*& out, const char* begin, Cp1251Text& text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
   for (;;) {
     if (i + 16 <= body.size()) {

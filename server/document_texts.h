@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "text/cp1251.h"
 
 namespace varnel {

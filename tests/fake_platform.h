@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "compiler/stage/compile_error.h"
 #include "compiler/stage/pass_listener.h"
 #include "platform/platform-memory.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "compiler/scan/text_ops.h"
 
 namespace varnel {
@@ -24,12 +24,6 @@ struct PendingItem {
   bool Constant = false;
   bool HasCR = false;
 };
-
-// Bits of the bytes of a block that are one of kBytes, the first in bit 0.
-template <char... kBytes>
-[[gnu::always_inline]] inline std::uint32_t BytesOf(ByteBlock block) {
-  return BitsOf(((block == SplatByte(kBytes)) | ...));
-}
 
 // The bits below the lowest set bit of bits; all sixteen when none is set.
 inline std::uint32_t BitsBefore(std::uint32_t bits) { return bits == 0 ? 0xFFFF : (bits & (0u - bits)) - 1; }

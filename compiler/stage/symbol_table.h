@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "compiler/scan/text_ops.h"
 
 namespace varnel {
@@ -70,7 +70,6 @@ inline std::uint64_t FoldedHash(std::string_view name) {
 
 // FoldKey of all sixteen bytes of a block at once, in vector registers.
 [[gnu::always_inline]] inline ByteBlock FoldKeys(ByteBlock bytes) {
-  using SignedBlock = signed char __attribute__((vector_size(16)));
   // 0x80..0xBF are the signed bytes below -64.
   const auto middle = reinterpret_cast<ByteBlock>(reinterpret_cast<SignedBlock>(bytes) < -64);
   return (bytes & static_cast<unsigned char>(0xDF) & ~middle) | (middle & static_cast<unsigned char>(0x80));

@@ -4,7 +4,7 @@
 
 #include "compiler/decl/typed_value.h"
 #include "compiler/decl/variable_declaration.h"
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "compiler/scan/text_ops.h"
 
 namespace varnel {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "compiler/translate/script_pass.h"
 
 namespace varnel {

@@ -1,6 +1,6 @@
 #include "compiler/translate/references.h"
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "compiler/scan/text_ops.h"
 #include "compiler/stage/compile_error.h"
 

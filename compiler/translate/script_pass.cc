@@ -47,7 +47,7 @@
 #include <new>
 #include <type_traits>
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "compiler/scan/text_ops.h"
 #include "compiler/stage/compile_error.h"
 #include "compiler/translate/local_declaration.h"

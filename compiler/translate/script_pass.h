@@ -3,7 +3,7 @@
 // to the handlers of "$", "@", "(" and "~".
 #pragma once
 
-#include "compiler/scan/byte_search.h"
+#include "compiler/scan/byte_blocks.h"
 #include "compiler/scan/cursor.h"
 #include "compiler/stage/output_buffer.h"
 #include "compiler/stage/pass_listener.h"

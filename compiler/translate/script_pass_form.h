@@ -72,14 +72,7 @@
   const std::uint32_t run = (1u << length) - 1;
   std::uint32_t drops = BitsOf((bytes == SplatByte('\n')) | (bytes == SplatByte(' '))) & run;
   if constexpr (kForm != VectorForm::Baseline) {
-    const std::uint32_t kept = ~drops & run;
-    const std::uint64_t places[2] = {kKeptPlaces[kept & 0xFF], kKeptPlaces[kept >> 8] + 0x0808080808080808ull};
-    ByteBlock order;
-    std::memcpy(&order, places, sizeof order);
-    const BlockWords packed = WordsOf(ShuffleBlock(bytes, order));
-    std::memcpy(out, &packed.Low, 8);
-    std::memcpy(out + __builtin_popcount(kept & 0xFF), &packed.High, 8);
-    out += __builtin_popcount(kept);
+    StoreKept(bytes, ~drops & run, out);
   } else {
     std::size_t from = 0;
     for (; drops != 0; drops &= drops - 1) {

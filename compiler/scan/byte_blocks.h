@@ -1,6 +1,9 @@
-// Bytes searched sixteen at a time, with GCC's vector extensions (which
-// clang has too): the hot loops of the compiler look for a few byte values
-// in long stretches of text. On x86-64 the code that uses these helpers is
+// Byte blocks: sixteen (or thirty-two) bytes handled at once, with GCC's
+// vector extensions (which clang has too), and the processor forms that
+// code over them is compiled in. The hot loops of the compiler look for a
+// few byte values in long stretches of text, and the language server
+// decodes the editor's texts with them: every vector primitive of the
+// programs is here. On x86-64 the code that uses these helpers is
 // compiled in up to three forms, by the instructions it may use (VectorForm);
 // the helpers of the two later forms are intrinsics in functions that carry
 // their form's target, so they inline only into code compiled for it.
@@ -32,6 +35,13 @@
 #define VARNEL_BEGIN_FORM_TARGET(instructions) VARNEL_PRAGMA(GCC push_options) VARNEL_PRAGMA(GCC target(instructions))
 #define VARNEL_END_FORM_TARGET VARNEL_PRAGMA(GCC pop_options)
 #endif
+#endif
+// The attributes of a helper of the shuffle form and after: compiled for
+// its instructions, so it inlines only into code of those forms.
+#ifdef VARNEL_X86_FORMS
+#define VARNEL_SHUFFLE_HELPER gnu::target(VARNEL_SHUFFLE_TARGET), gnu::always_inline
+#else
+#define VARNEL_SHUFFLE_HELPER gnu::always_inline
 #endif
 
 namespace varnel {
@@ -72,11 +82,23 @@ inline VectorForm BestVectorForm() {
 
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
 
+// The same bytes as signed ones, for comparisons that take the bytes from
+// 0x80 up below the others.
+using SignedBlock = signed char __attribute__((vector_size(16)));
+
 inline ByteBlock LoadBlock(const char* p) {
+#ifdef __SSE2__
+  // As the load instruction: through memcpy GCC may later spill the block
+  // to split it in two.
+  return reinterpret_cast<ByteBlock>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+#else
   ByteBlock block;
   std::memcpy(&block, p, sizeof block);
   return block;
+#endif
 }
+
+inline void StoreBlock(char* p, ByteBlock block) { std::memcpy(p, &block, sizeof block); }
 
 inline ByteBlock SplatByte(char b) { return ByteBlock{} + static_cast<unsigned char>(b); }
 
@@ -90,6 +112,22 @@ inline std::uint32_t BitsOf(ByteBlock mask) {
   std::uint32_t bits = 0;
   for (int i = 0; i < 16; ++i) bits |= static_cast<std::uint32_t>(mask[i] & 1) << i;
   return bits;
+#endif
+}
+
+// Bits of the bytes of a block that are one of kBytes, the first in bit 0.
+template <char... kBytes>
+[[gnu::always_inline]] inline std::uint32_t BytesOf(ByteBlock block) {
+  return BitsOf(((block == SplatByte(kBytes)) | ...));
+}
+
+// Each byte's predecessor in the block, and zero for the first byte.
+[[gnu::always_inline]] inline ByteBlock PreviousBytes(ByteBlock block) {
+#ifdef __SSE2__
+  // One shift instruction (pslldq).
+  return reinterpret_cast<ByteBlock>(_mm_slli_si128(reinterpret_cast<__m128i>(block), 1));
+#else
+  return __builtin_shufflevector(ByteBlock{}, block, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
 #endif
 }
 
@@ -163,6 +201,22 @@ inline ByteBlock ShuffleBlock(ByteBlock block, ByteBlock order) {
   return shuffled;
 }
 #endif
+
+// The bytes of block whose bits are set in kept (sixteen bits, the first
+// byte in bit 0) written in order to out, which moves behind them; the
+// sixteen bytes at out may be touched. One shuffle per block, for code of
+// the shuffle form and after.
+[[VARNEL_SHUFFLE_HELPER]] inline void StoreKept(ByteBlock block, std::uint32_t kept, char*& out) {
+  // Made in registers: two stores and a wider load would stall.
+  using WordPair = std::uint64_t __attribute__((vector_size(16)));
+  const WordPair places = {kKeptPlaces[kept & 0xFF], kKeptPlaces[(kept >> 8) & 0xFF] + 0x0808080808080808ull};
+  const ByteBlock packed = ShuffleBlock(block, reinterpret_cast<ByteBlock>(places));
+  const ByteBlock high =
+      __builtin_shufflevector(packed, packed, 8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15);
+  std::memcpy(out, &packed, 8);
+  std::memcpy(out + __builtin_popcount(kept & 0xFF), &high, 8);
+  out += __builtin_popcount(kept & 0xFFFF);
+}
 
 #ifdef VARNEL_X86_FORMS
 // Thirty-two bytes at a time, for code of the wide form.

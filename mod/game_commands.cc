@@ -194,28 +194,43 @@ Message WithRegisterNames(std::string_view line, const RegisterLedger& ledger) {
   return named;
 }
 
-int WherePlace(const std::string& place, const ModScripts& mod, Platform& system, ToolConsole& console) {
+WhereAnswer FindWhere(const std::string& place, const ModScripts& mod, Platform& system) {
+  WhereAnswer answer;
   const std::optional<GameLocation> location = ReadGameLocation(place);
   if (!location) {
     static constexpr Cp1251Literal kHead = u8"Varnel_Mod: место не понято: ";
     static constexpr Cp1251Literal kTail = u8". Нужно так, как его называет игра: quest.erm:120:7";
-    console.Line(ConsoleStream::Errors, Message(kHead).Path(place).Text(kTail));
-    return 2;
+    answer.Status = 2;
+    answer.Text.Text(kHead).Path(place).Text(kTail);
+    return answer;
   }
   GameOutputs outputs(mod, system);
-  Message why;
-  const std::optional<std::size_t> pair = PairNamed(outputs, location->Script, why);
+  const std::optional<std::size_t> pair = PairNamed(outputs, location->Script, answer.Text);
   if (!pair) {
-    console.Line(ConsoleStream::Errors, why);
-    return 1;
+    answer.Status = 1;
+    return answer;
   }
   Placed placed = PlaceInPair(outputs, *pair, location->Place);
+  answer.Text = std::move(placed.Text);
   if (!placed.Found) {
-    console.Line(ConsoleStream::Errors, placed.Text);
-    return 1;
+    answer.Status = 1;
+    return answer;
   }
-  placed.Text.Text(": ").Text(LineOf(outputs.Mapped(*pair).Script, placed.Line));
-  console.Line(ConsoleStream::Output, placed.Text);
+  const MappedOutput& mapped = outputs.Mapped(*pair);
+  answer.Script = mapped.ScriptLabel;
+  answer.ScriptText = mapped.Script;
+  answer.Place = *mapped.Map->ScriptPlaceOf(location->Place);
+  return answer;
+}
+
+int WherePlace(const std::string& place, const ModScripts& mod, Platform& system, ToolConsole& console) {
+  WhereAnswer answer = FindWhere(place, mod, system);
+  if (answer.Status != 0) {
+    console.Line(ConsoleStream::Errors, answer.Text);
+    return answer.Status;
+  }
+  answer.Text.Text(": ").Text(LineOf(answer.ScriptText, answer.Place.Line));
+  console.Line(ConsoleStream::Output, answer.Text);
   return 0;
 }
 

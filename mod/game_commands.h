@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "analysis/output_map.h"
 #include "mod/mod_scripts.h"
 #include "mod/mod_tool.h"
 #include "mod/register_ledger.h"
@@ -12,6 +13,16 @@
 #include "text/message.h"
 
 namespace varnel {
+
+// The script place of a place the game names, or why there is none.
+struct WhereAnswer {
+  int Status = 0;          // as where's: 0 found, 1 no such output or place, 2 a place not understood
+  std::string Script;      // UTF-8, the mod's path of the script
+  ScriptPlace Place;       // in the script's bytes
+  std::string ScriptText;  // the script's bytes, Windows-1251
+  Message Text;            // "src/quest.erm:97:3", or the message why not
+};
+WhereAnswer FindWhere(const std::string& place, const ModScripts& mod, Platform& system);
 
 // Prints "src/quest.erm:97:3: <the script's line>". Status 1 when no pair's
 // output has that name, the output is stale or the place is past its end.

@@ -58,6 +58,37 @@ std::optional<std::string> PathOfFileUri(std::string_view uri, PathStyle style) 
   return path;
 }
 
+std::string FileUriOf(std::string_view path, PathStyle style) {
+  std::string slashed(path);
+  std::string host;
+  if (style == PathStyle::Windows) {
+    for (char& c : slashed) {
+      if (c == '\\') c = '/';
+    }
+    if (slashed.starts_with("//")) {
+      const std::size_t end = slashed.find('/', 2);
+      host = slashed.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+      slashed = end == std::string::npos ? "/" : slashed.substr(end);
+    } else if (!slashed.starts_with("/")) {
+      slashed.insert(0, "/");
+    }
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://" + host;
+  for (const char c : slashed) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
+        b == '_' || b == '~' || b == '/') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 15];
+    }
+  }
+  return uri;
+}
+
 std::optional<PairUris> PairUrisOf(std::string_view uri, PathStyle style) {
   const std::size_t dot = uri.rfind('.');
   if (dot == std::string_view::npos || uri.find_first_of("/?#", dot) != std::string_view::npos) return std::nullopt;

@@ -14,6 +14,11 @@ namespace varnel {
 // "c:\a\b" and a host into a UNC path.
 std::optional<std::string> PathOfFileUri(std::string_view uri, PathStyle style);
 
+// The file: URI of an absolute path (UTF-8 bytes), every byte but the
+// unreserved ones and "/" percent-encoded; Windows style writes "c:\a" as
+// "file:///c%3A/a" and a UNC path with its host.
+std::string FileUriOf(std::string_view path, PathStyle style);
+
 // The two URIs of the pair a .txt or .erm URI belongs to: the compiler pairs
 // files by base name, "quest.txt" with "quest.erm". The extension is matched
 // as the file system would (any case on Windows).

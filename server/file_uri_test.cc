@@ -28,6 +28,22 @@ TEST(PathOfFileUri, DecodesFileUrisOfEitherSystem) {
   for (const auto& c : cases) EXPECT_EQ(c.path, PathOfFileUri(c.uri, c.style)) << c.uri;
 }
 
+// A path made a URI reads back as the same path; the editor's own form.
+TEST(FileUriOf, ReadsBackAsThePath) {
+  const struct {
+    std::string path;
+    PathStyle style;
+  } cases[] = {
+      {"/home/a b/\xD0\x96.txt", PathStyle::Posix},
+      {"/mod/50%#?;[x].erm", PathStyle::Posix},
+      {"c:\\Mods\\\xD0\x9C\xD0\xBE\xD1\x8F \xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0\\quest.erm", PathStyle::Windows},
+      {"\\\\server\\share\\q.erm", PathStyle::Windows},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.path, PathOfFileUri(FileUriOf(c.path, c.style), c.style)) << c.path;
+  EXPECT_EQ("file:///c%3A/Mods/a%20b.erm", FileUriOf("c:\\Mods\\a b.erm", PathStyle::Windows));
+  EXPECT_EQ("file:///mod/src/quest.erm", FileUriOf("/mod/src/quest.erm", PathStyle::Posix));
+}
+
 TEST(PairUrisOf, PairsByBaseNameAsTheCompilerDoes) {
   const auto script = PairUrisOf("file:///m/quest.erm", PathStyle::Posix);
   ASSERT_TRUE(script);

@@ -13,6 +13,7 @@
 #include "server/free_memory.h"
 #include "server/json_text.h"
 #include "server/message_framing.h"
+#include "server/where_command.h"
 #include "text/cp1251.h"
 #include "text/line_ends.h"
 #include "text/terminal_text.h"
@@ -247,7 +248,7 @@ Json LanguageServer::Initialize(const Json& params) {
            {"inlayHintProvider", true},
            {"renameProvider", true},
            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-           {"executeCommandProvider", {{"commands", {"varnel.compile", "varnel.compileAll"}}}},
+           {"executeCommandProvider", {{"commands", {"varnel.compile", "varnel.compileAll", "varnel.whereFromGame"}}}},
        }},
       {"serverInfo", {{"name", "Varnel_LS"}, {"version", VARNEL_VERSION}}},
   };
@@ -710,6 +711,19 @@ void LanguageServer::CompileAll(const std::string& folder_uri) {
   ShowMessage(outcome.Succeeded ? 3 : 1, outcome.Text);
 }
 
+// The place in the script, as a location the editor opens; null after
+// telling the user why there is none.
+Json LanguageServer::WhereFromGame(const std::string& place, const std::string& folder_uri) {
+  const std::optional<std::string> path = PathOfFileUri(folder_uri, platform_.Style());
+  if (!path) throw RpcError(rpc_error::kInvalidParams, "Not a folder: " + folder_uri);
+  const WhereOutcome outcome = varnel::WhereFromGame(platform_, *path, place, encoding_);
+  if (!outcome.Uri) {
+    ShowMessage(1, outcome.Text);
+    return nullptr;
+  }
+  return {{"uri", *outcome.Uri}, {"range", {{"start", ToJson(outcome.At)}, {"end", ToJson(outcome.At)}}}};
+}
+
 Json LanguageServer::ExecuteCommand(const Json& params) {
   const std::string command = params.at("command").get<std::string>();
   const Json arguments = params.value("arguments", Json::array());
@@ -723,6 +737,16 @@ Json LanguageServer::ExecuteCommand(const Json& params) {
       throw RpcError(rpc_error::kInvalidParams, "varnel.compileAll takes the URI of a folder");
     }
     return nullptr;
+  }
+  if (command == "varnel.whereFromGame") {
+    // The place, and the folder given, else the workspace's own.
+    if (!arguments.is_array() || arguments.empty() || !arguments[0].is_string()) {
+      throw RpcError(rpc_error::kInvalidParams, "varnel.whereFromGame takes the place the game names: quest.erm:120:7");
+    }
+    const std::string folder =
+        arguments.size() > 1 && arguments[1].is_string() ? arguments[1].get<std::string>() : root_uri_;
+    if (folder.empty()) throw RpcError(rpc_error::kInvalidParams, "varnel.whereFromGame takes the URI of a folder");
+    return WhereFromGame(arguments[0].get<std::string>(), folder);
   }
   if (command != "varnel.compile") throw RpcError(rpc_error::kInvalidParams, "Unknown command: " + command);
   if (!arguments.is_array() || arguments.empty() || !arguments[0].is_string()) {

@@ -97,6 +97,7 @@ class LanguageServer {
   RpcResult Rename(const Json& params);
   Json CodeActions(const Json& params);
   Json ExecuteCommand(const Json& params);
+  Json WhereFromGame(const std::string& place, const std::string& folder_uri);
 
   Platform& platform_;
   Sink send_;

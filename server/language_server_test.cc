@@ -213,6 +213,24 @@ TEST(LanguageServer, CompilesEveryPairOfTheWorkspace) {
   }
 }
 
+// varnel.whereFromGame takes the place and the folder, else the workspace's;
+// where there is no place it tells the user and answers null.
+TEST(LanguageServer, FindsThePlaceTheGameNames) {
+  Session session(false);
+  session.Request("initialize", {{"capabilities", Json::object()}, {"rootUri", "file:///no-such-game"}});
+  EXPECT_EQ(-32602, session.Request("workspace/executeCommand", {{"command", "varnel.whereFromGame"},
+                                                                 {"arguments", Json::array()}})["error"]["code"]);
+  for (const auto& [arguments, shown] : std::vector<std::pair<Json, std::string>>{
+           {{"quest.erm:1:1"}, "Папка не найдена: /no-such-game"},
+           {{"quest.erm:1:1", "file:///other"}, "Папка не найдена: /other"},
+       }) {
+    EXPECT_EQ(Json(nullptr), session.Result("workspace/executeCommand",
+                                            {{"command", "varnel.whereFromGame"}, {"arguments", arguments}}));
+    ASSERT_FALSE(session.Shown().empty());
+    EXPECT_EQ(shown, session.Shown().back()["message"]);
+  }
+}
+
 TEST(LanguageServer, ChecksThePairAgainWhenEitherFileChanges) {
   Session session;
   session.platform.files["/mod/src/quest.erm"] = "!!VR$GOLD$:S1;\r\n";

@@ -162,3 +162,31 @@ vim.api.nvim_create_user_command('VarnelCompileAll', function()
   end
   vim.notify('VarnelCompileAll: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
 end, {})
+
+-- :VarnelWhere quest.erm:120:7 (or the whole "Location:" line of the game's
+-- log) opens the script where that place of its output came from, the pairs
+-- below Neovim's working directory searched as Varnel_Mod where does.
+vim.api.nvim_create_user_command('VarnelWhere', function(command)
+  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
+    if client.name == 'Varnel_LS' then
+      local params = { command = 'varnel.whereFromGame',
+                       arguments = { command.args, vim.uri_from_fname(vim.fn.getcwd()) } }
+      -- Null when there is no such place: the server has said why.
+      local function opened(err, location)
+        if err or not location then return end
+        if vim.lsp.util.show_document then
+          vim.lsp.util.show_document(location, client.offset_encoding, { focus = true })
+        else
+          vim.lsp.util.jump_to_location(location, client.offset_encoding)
+        end
+      end
+      if vim.fn.has('nvim-0.11') == 1 then
+        client:request('workspace/executeCommand', params, opened)
+      else
+        client.request('workspace/executeCommand', params, opened)
+      end
+      return
+    end
+  end
+  vim.notify('VarnelWhere: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
+end, { nargs = '+' })

@@ -100,6 +100,28 @@ async function compileAll() {
   });
 }
 
+// The palette's "Показать в исходнике место из игры": the place the game
+// names (quest.erm:120:7, or its whole "Location:" line) asked for in an
+// input box, and the script opened where the server maps it; where there is
+// no such place the server says why.
+async function showGamePlace() {
+  if (!client) return;
+  const place = await vscode.window.showInputBox({
+    prompt: 'Место из сообщения игры или строка Location: из Debug\\Era\\log.txt',
+    placeHolder: 'quest.erm:120:7',
+  });
+  if (!place) return;
+  const folders = vscode.workspace.workspaceFolders;
+  const location = await client.sendRequest(ExecuteCommandRequest.type, {
+    command: 'varnel.whereFromGame',
+    arguments: folders && folders.length > 0 ? [place, folders[0].uri.toString()] : [place],
+  });
+  if (!location) return;
+  const at = new vscode.Position(location.range.start.line, location.range.start.character);
+  const document = await vscode.workspace.openTextDocument(vscode.Uri.parse(location.uri));
+  await vscode.window.showTextDocument(document, { selection: new vscode.Range(at, at) });
+}
+
 async function start() {
   client = undefined;
   const found = locateServer();
@@ -200,6 +222,7 @@ async function activate(context) {
   context.subscriptions.push(
     vscode.commands.registerCommand('varnel.compileActive', compileActive),
     vscode.commands.registerCommand('varnel.compileEveryPair', compileAll),
+    vscode.commands.registerCommand('varnel.showGamePlace', showGamePlace),
     vscode.workspace.onDidChangeConfiguration((change) => {
       if (change.affectsConfiguration('varnel.serverPath')) restart();
     }),

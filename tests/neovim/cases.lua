@@ -393,6 +393,25 @@ function cases.ShippedCompileAll()
     'the summary of the second compile')
 end
 
+-- :VarnelWhere from a place of the output, as the game names it, to the
+-- script: the cursor on the reference its bytes came from, in the letters
+-- of the buffer; a place past the end is the server's message.
+function cases.ShippedWhere()
+  local txt = shipped()
+  vim.cmd('VarnelCompileAll')
+  wait_message('the compile of every pair')
+  vim.api.nvim_set_current_buf(txt)
+  vim.cmd('VarnelWhere quest.erm:5:17')
+  H.wait('quest.erm at line 5', function()
+    return vim.fn.expand('%:t') == 'quest.erm' and vim.api.nvim_win_get_cursor(0)[1] == 5
+  end)
+  H.equal(22, vim.api.nvim_win_get_cursor(0)[2], 'the column of $STAGE[2]$ after six Russian letters')
+  H.messages = {}
+  vim.cmd('VarnelWhere quest.erm:99:1')
+  local message = wait_message('no such place')
+  H.check(message.message:find('нет строки 99', 1, true), 'the message says %q', message.message)
+end
+
 return function(harness)
   H = harness
   return cases

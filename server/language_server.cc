@@ -12,8 +12,10 @@
 #include "server/document_texts.h"
 #include "server/free_memory.h"
 #include "server/json_text.h"
+#include "server/ledger_diagnostics.h"
 #include "server/message_framing.h"
 #include "server/where_command.h"
+#include "server/workspace_folders.h"
 #include "text/cp1251.h"
 #include "text/line_ends.h"
 #include "text/terminal_text.h"
@@ -64,7 +66,8 @@ struct LanguageServer::PairState {
   PairUris Uris;
   std::array<std::shared_ptr<const Cp1251Text>, 2> Texts;
   std::array<std::unique_ptr<LineMap>, 2> Lines;
-  std::optional<PairAnalysis> Analysis;  // made when a request needs it
+  std::optional<PairAnalysis> Analysis;    // made when a request needs it
+  std::array<std::string, 2> LedgerShown;  // the ledger's warnings last published, as JSON
 
   const PairAnalysis& Analysed() {
     if (!Analysis) Analysis = PairAnalysis::Analyse(Texts[0]->Bytes, Texts[1]->Bytes);
@@ -89,7 +92,7 @@ struct LanguageServer::PairState {
 };
 
 LanguageServer::LanguageServer(Platform& platform, Sink send, Log log)
-    : platform_(platform), send_(std::move(send)), log_(std::move(log)) {
+    : platform_(platform), send_(std::move(send)), log_(std::move(log)), workspace_(platform) {
   rpc_.SetLog(log_);
   Register();
 }
@@ -143,7 +146,9 @@ void LanguageServer::Register() {
     Json& document = params.at("textDocument");
     const std::string uri = document.at("uri").get<std::string>();
     documents_.Open(uri, TakeText(document.at("text")), document.value("version", std::int64_t{0}));
+    ShareText(uri);
     Recheck(uri);
+    RecheckOthers(uri);
   });
   rpc_.OnNotification("textDocument/didChange", [this](Json& params) {
     const Json& document = params.at("textDocument");
@@ -158,16 +163,20 @@ void LanguageServer::Register() {
       changes.push_back(std::move(parsed));
     }
     if (documents_.Change(uri, std::move(changes), document.value("version", std::int64_t{0}), encoding_)) {
+      ShareText(uri);
       Recheck(uri);
+      RecheckOthers(uri);
     }
   });
   rpc_.OnNotification("textDocument/didClose", [this](const Json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     documents_.Close(uri);
+    ShareText(uri);
     const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
     if (!uris) return;
     if (documents_.Find(uris->Declarations) || documents_.Find(uris->Script)) {
       Recheck(uri);
+      RecheckOthers(uri);
       return;
     }
     // Neither file is open any more: what was said about them is withdrawn.
@@ -175,6 +184,7 @@ void LanguageServer::Register() {
       Publish(uris->Declarations, Json::array());
       Publish(uris->Script, Json::array());
     }
+    RecheckOthers(uri);
     GiveBackFreeMemory();
   });
   rpc_.OnNotification("textDocument/didSave", [this](const Json& params) {
@@ -185,6 +195,27 @@ void LanguageServer::Register() {
     if (std::find(compiles_on_save_.begin(), compiles_on_save_.end(), script) == compiles_on_save_.end()) {
       compiles_on_save_.push_back(script);
     }
+  });
+  rpc_.OnNotification("workspace/didChangeWorkspaceFolders", [this](const Json& params) {
+    workspace_.SetFolders(ChangedFolders(workspace_.Folders(), params, platform_.Style()));
+    if (workspace_.Cut()) log_("workspace: the walk stopped past " + std::to_string(kMostFiles) + " files");
+    RecheckOthers("");
+  });
+  rpc_.OnNotification("workspace/didChangeWatchedFiles", [this](const Json& params) {
+    const Json changes = params.value("changes", Json::array());
+    bool walk = false;
+    for (const Json& change : changes.is_array() ? changes : Json::array()) {
+      if (!change.is_object() || !change.value("uri", Json()).is_string()) continue;
+      // A file made or deleted may make or end a pair.
+      if (change.value("type", 2) != 2) walk = true;
+      const std::optional<std::string> path = PathOfFileUri(change["uri"].get<std::string>(), platform_.Style());
+      if (path) workspace_.Touched(*path);
+    }
+    if (walk) workspace_.SetFolders(workspace_.Folders());
+    // The open pairs' other files are read again from disk.
+    std::vector<std::string> open;
+    for (const auto& [script, pair] : pairs_) open.push_back(script);
+    for (const std::string& script : open) Recheck(script);
   });
   rpc_.OnNotification("workspace/didChangeConfiguration", [this](const Json& params) {
     const Json settings = params.value("settings", Json::object());
@@ -234,6 +265,8 @@ Json LanguageServer::Initialize(const Json& params) {
   if (options.is_object() && options.contains("inlayHints") && options["inlayHints"].is_boolean()) {
     inlay_hints_ = options["inlayHints"].get<bool>();
   }
+  workspace_.SetFolders(InitialFolders(params, platform_.Style()));
+  if (workspace_.Cut()) log_("workspace: the walk stopped past " + std::to_string(kMostFiles) + " files");
   initialized_ = true;
   return {
       {"capabilities",
@@ -350,8 +383,41 @@ void LanguageServer::Recheck(const std::string& uri) {
     }
     add(error->File, error->Span, ShownText(text));
   }
+  for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
+    const std::optional<std::string> path = PathOfFileUri(state->Uri(file), platform_.Style());
+    if (!path) continue;
+    Json warnings = LedgerDiagnostics(workspace_.WarningsOn(*path), state->Map(file, encoding_));
+    state->LedgerShown[Index(file)] = SerializeJson(warnings);
+    for (Json& warning : warnings) diagnostics[Index(file)].push_back(std::move(warning));
+  }
   Publish(uris->Declarations, std::move(diagnostics[0]));
   Publish(uris->Script, std::move(diagnostics[1]));
+}
+
+void LanguageServer::ShareText(const std::string& uri) {
+  const std::optional<std::string> path = PathOfFileUri(uri, platform_.Style());
+  if (!path) return;
+  const OpenDocument* document = documents_.Find(uri);
+  workspace_.SetOpenText(*path, document != nullptr ? document->Text : nullptr);
+}
+
+void LanguageServer::RecheckOthers(const std::string& uri) {
+  const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
+  std::vector<std::string> moved;
+  for (const auto& [script, pair] : pairs_) {
+    if (uris && script == uris->Script) continue;
+    for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
+      const std::optional<std::string> path = PathOfFileUri(pair->Uri(file), platform_.Style());
+      if (!path) continue;
+      const std::string shown =
+          SerializeJson(LedgerDiagnostics(workspace_.WarningsOn(*path), pair->Map(file, encoding_)));
+      if (shown != pair->LedgerShown[Index(file)]) {
+        moved.push_back(script);
+        break;
+      }
+    }
+  }
+  for (const std::string& script : moved) Recheck(script);
 }
 
 LanguageServer::PairState* LanguageServer::PairOf(const std::string& uri) {

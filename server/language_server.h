@@ -19,6 +19,7 @@
 #include "server/json_rpc.h"
 #include "server/oversized_message.h"
 #include "server/positions.h"
+#include "server/workspace_store.h"
 #include "text/cp1251.h"
 
 namespace varnel {
@@ -60,6 +61,10 @@ class LanguageServer {
   void Register();
   Json Initialize(const Json& params);
   void Recheck(const std::string& uri);
+  // The other open pairs whose ledger warnings a change elsewhere moved.
+  void RecheckOthers(const std::string& uri);
+  // A document's text for the workspace's ledger; nullptr once it is closed.
+  void ShareText(const std::string& uri);
   PairState* PairOf(const std::string& uri);
   // A document's text as the editor holds it, else from disk; nullptr when
   // there is none, with the compiler's message in failure (UTF-8) when the
@@ -108,6 +113,7 @@ class LanguageServer {
   bool initialized_ = false;
   bool shut_down_ = false;
   bool compile_on_save_ = false;
+  WorkspaceStore workspace_;
   std::string root_uri_;     // the workspace's folder from initialize, for varnel.compileAll
   bool inlay_hints_ = true;  // what each reference becomes, after it
   std::optional<int> exit_code_;

@@ -7,22 +7,31 @@
 #include "fake_platform.h"
 #include "server/message_framing.h"
 
+#ifndef _WIN32
+#include <filesystem>
+
+#include "platform/files-posix.h"
+#include "temporary_folder.h"
+#endif
+
 namespace varnel {
 namespace {
 
 constexpr std::string_view kTxtUri = "file:///mod/src/quest.txt";
 constexpr std::string_view kErmUri = "file:///mod/src/quest.erm";
 
-// One client session against a server on a fake disk.
-struct Session {
-  FakePlatform platform;
+// One client session against a server on a fake disk, or on another
+// system's files.
+template <class System>
+struct BasicSession {
+  System platform;
   std::vector<Json> sent;
   std::vector<std::string> log;
   LanguageServer server{platform, [this](std::string_view body) { sent.push_back(Json::parse(body)); },
                         [this](const std::string& text) { log.push_back(text); }};
   int next_id = 1;
 
-  explicit Session(bool initialize = true, Json capabilities = Json::object()) {
+  explicit BasicSession(bool initialize = true, Json capabilities = Json::object()) {
     if (initialize) Request("initialize", {{"capabilities", capabilities}});
   }
   Json Request(const std::string& method, Json params) {
@@ -69,6 +78,8 @@ struct Session {
     return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
   }
 };
+
+using Session = BasicSession<FakePlatform>;
 
 Json RangeOf(int line, int start, int end) {
   return {{"start", {{"line", line}, {"character", start}}}, {"end", {{"line", line}, {"character", end}}}};
@@ -531,6 +542,89 @@ TEST(LanguageServerFeatures, OffersToDeclareAnUndeclaredVariable) {
   EXPECT_EQ(Json::array(), session.Result("textDocument/codeAction",
                                           {{"textDocument", {{"uri", kErmUri}}}, {"range", RangeOf(0, 14, 14)}}));
 }
+
+#ifndef _WIN32
+class FilesOnly final : public PosixFilesPlatform {
+ public:
+  std::vector<NativePath> Arguments() override { return {}; }
+  void ShowMessage(const Message&) override {}
+  void PlaySound(const std::string&) override {}
+};
+
+// A mod of two pairs on disk whose declarations collide, quest.erm open.
+struct ModSession : BasicSession<FilesOnly> {
+  TemporaryFolder folder{"varnel-ledger"};
+  std::string quest_erm, quest_txt, hero_txt;
+
+  explicit ModSession(const std::string& initialize_key = "workspaceFolders") : BasicSession(false) {
+    std::filesystem::create_directories(folder.root() / "mod/src");
+    folder.Write("mod/src/quest.txt", "GOLD = v100\r\n");
+    folder.Write("mod/src/quest.erm", "!!VR$GOLD$:S1;\n");
+    folder.Write("mod/src/hero.txt", "HP = v100\r\n");
+    folder.Write("mod/src/hero.erm", "!!VR$HP$:S1;\n");
+    const std::string root = "file://" + (folder.root() / "mod").string();
+    quest_erm = root + "/src/quest.erm";
+    quest_txt = root + "/src/quest.txt";
+    hero_txt = root + "/src/hero.txt";
+    Json params = {{"capabilities", Json::object()}};
+    if (initialize_key == "workspaceFolders") {
+      params["workspaceFolders"] = {{{"uri", root}, {"name", "mod"}}};
+    } else if (initialize_key == "rootUri") {
+      params["rootUri"] = root;
+    } else if (initialize_key == "rootPath") {
+      params["rootPath"] = (folder.root() / "mod").string();
+    }
+    Request("initialize", params);
+    Open(quest_erm, "!!VR$GOLD$:S1;\n");
+  }
+  // The ledger's warnings last published for a URI, by their text.
+  std::vector<std::string> Warnings(const std::string& uri) const {
+    std::vector<std::string> texts;
+    for (const Json& diagnostic : Diagnostics(uri)) {
+      if (diagnostic["severity"] == 2) texts.push_back(diagnostic["message"]);
+    }
+    return texts;
+  }
+};
+
+TEST(LanguageServerWorkspace, TakesTheFoldersFromAnyOfInitializesFields) {
+  for (const std::string key : {"workspaceFolders", "rootUri", "rootPath", "none"}) {
+    ModSession session(key);
+    EXPECT_EQ(key == "none" ? 0u : 1u, session.Warnings(session.quest_txt).size()) << key;
+  }
+}
+
+TEST(LanguageServerWorkspace, PublishesTheLedgersWarningsAsAPairChanges) {
+  ModSession session;
+  const std::vector<std::string> warnings = session.Warnings(session.quest_txt);
+  ASSERT_EQ(1u, warnings.size());
+  EXPECT_NE(std::string::npos, warnings[0].find("v100 также занят: HP в ")) << warnings[0];
+  EXPECT_NE(std::string::npos, warnings[0].find("hero.txt, строка 1")) << warnings[0];
+
+  // hero.txt open and edited: quest.txt's warning goes without a word to quest.
+  session.Open(session.hero_txt, "HP = v100\r\n");
+  EXPECT_EQ(1u, session.Warnings(session.hero_txt).size());
+  session.Replace(session.hero_txt, "HP = v101\r\n");
+  EXPECT_TRUE(session.Warnings(session.hero_txt).empty());
+  EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
+  session.Notify("textDocument/didClose", {{"textDocument", {{"uri", session.hero_txt}}}});
+  EXPECT_EQ(1u, session.Warnings(session.quest_txt).size()) << "hero.txt on disk still says v100";
+
+  // quest.txt edited outside the editor, a watched-file event after it.
+  session.folder.Write("mod/src/quest.txt", "GOLD = v102\r\n");
+  session.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", session.quest_txt}, {"type", 2}}}}});
+  EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
+
+  // The workspace folder taken away: no ledger any more.
+  session.folder.Write("mod/src/quest.txt", "GOLD = v100\r\n");
+  session.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", session.quest_txt}, {"type", 2}}}}});
+  ASSERT_EQ(1u, session.Warnings(session.quest_txt).size());
+  const std::string root = "file://" + (session.folder.root() / "mod").string();
+  session.Notify("workspace/didChangeWorkspaceFolders",
+                 {{"event", {{"added", Json::array()}, {"removed", {{{"uri", root}, {"name", "mod"}}}}}}});
+  EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
+}
+#endif
 
 }  // namespace
 }  // namespace varnel

@@ -1,0 +1,46 @@
+#include "server/workspace_folders.h"
+
+#include <algorithm>
+
+#include "server/file_uri.h"
+
+namespace varnel {
+
+namespace {
+
+void AddFolders(std::vector<std::string>& folders, const Json& list, PathStyle style, bool remove) {
+  if (!list.is_array()) return;
+  for (const Json& folder : list) {
+    if (!folder.is_object() || !folder.value("uri", Json()).is_string()) continue;
+    const std::optional<std::string> path = PathOfFileUri(folder["uri"].get<std::string>(), style);
+    if (!path) continue;
+    const auto at = std::find(folders.begin(), folders.end(), *path);
+    if (remove && at != folders.end()) folders.erase(at);
+    if (!remove && at == folders.end()) folders.push_back(*path);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> InitialFolders(const Json& params, PathStyle style) {
+  std::vector<std::string> folders;
+  AddFolders(folders, params.value("workspaceFolders", Json()), style, false);
+  if (!folders.empty()) return folders;
+  if (const Json root = params.value("rootUri", Json()); root.is_string()) {
+    if (const std::optional<std::string> path = PathOfFileUri(root.get<std::string>(), style)) return {*path};
+  }
+  if (const Json root = params.value("rootPath", Json()); root.is_string() && !root.get<std::string>().empty()) {
+    return {root.get<std::string>()};
+  }
+  return folders;
+}
+
+std::vector<std::string> ChangedFolders(std::vector<std::string> folders, const Json& params, PathStyle style) {
+  const Json event = params.value("event", Json::object());
+  if (!event.is_object()) return folders;
+  AddFolders(folders, event.value("removed", Json()), style, true);
+  AddFolders(folders, event.value("added", Json()), style, false);
+  return folders;
+}
+
+}  // namespace varnel

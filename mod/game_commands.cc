@@ -163,6 +163,18 @@ struct Tracked {
   std::size_t End = 0;
 };
 
+// The "Location: <script>:<line>:<pos>" line of a record of the game's log.
+std::optional<Tracked> ReadLocationLine(std::string_view line) {
+  static constexpr std::string_view kLocation = "Location:";
+  const std::size_t at = line.find(kLocation);
+  if (at == std::string_view::npos || line.substr(0, at).find_first_not_of(' ') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::optional<GameLocation> location = ReadGameLocation(line);
+  if (!location) return std::nullopt;
+  return Tracked{location->Script, location->Place, line.size()};
+}
+
 std::optional<Tracked> ReadTracked(std::string_view line) {
   static constexpr std::string_view kOnLine = " on line ";
   static constexpr std::string_view kAtPos = " at pos ";
@@ -255,7 +267,8 @@ int NameDump(const std::string& file, const ModScripts& mod, Platform& system, T
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     Message shown;
-    const std::optional<Tracked> tracked = ReadTracked(line);
+    std::optional<Tracked> tracked = ReadTracked(line);
+    if (!tracked) tracked = ReadLocationLine(line);
     if (!tracked) {
       AppendNamed(shown, line, names);
       console.Line(ConsoleStream::Output, shown);

@@ -28,9 +28,10 @@ WhereAnswer FindWhere(const std::string& place, const ModScripts& mod, Platform&
 // output has that name, the output is stale or the place is past its end.
 int WherePlace(const std::string& place, const ModScripts& mod, Platform& system, ToolConsole& console);
 
-// Prints the dump or tracking file with each shared register that a name
-// claims followed by "(GOLD, quest.txt)" and each "on line N at pos P" of a
-// pair's output followed by its script place. Status 2 when the file cannot
+// Prints the dump, tracking file or log with each shared register that a
+// name claims followed by "(GOLD, quest.txt)", and each "on line N at pos P"
+// and each "Location:" line of a record of the log that names a pair's
+// output followed by its script place. Status 2 when the file cannot
 // be read.
 int NameDump(const std::string& file, const ModScripts& mod, Platform& system, ToolConsole& console);
 

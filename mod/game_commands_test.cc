@@ -172,6 +172,8 @@ TEST_F(FromTheGame, NamesInTheGamesDumps) {
       "!!VRv7:S1 in old.erm on line 1 at pos 1\r\n"
       "!!VRv7:S1 in hero.erm on line 1 at pos 1\r\n"
       "!!IF in quest.erm on line 1 at pos 99\r\n"
+      ">> ErmEngine: ReportErmError\r\n   Error: x\r\n   Location: quest.erm:2:13\r\n"
+      "   Context: Location: quest.erm:1:1\r\n"
       "last");
   const ToolRun run = Tool({"names", "dump.txt", "Data"});
   EXPECT_EQ(0, run.status) << run.err;
@@ -187,6 +189,9 @@ TEST_F(FromTheGame, NamesInTheGamesDumps) {
       "!!VRv7:S1 in old.erm on line 1 at pos 1 (Data/s/old.erm: вывод старше исходников: перекомпилируйте)\n"
       "!!VRv7:S1 in hero.erm on line 1 at pos 1\n"
       "!!IF in quest.erm on line 1 at pos 99 (Data/s/quest.erm: в строке 1 нет позиции 99, байт в ней: 14)\n"
+      // A record of the game's log: its Location line alone.
+      ">> ErmEngine: ReportErmError\n   Error: x\n   Location: quest.erm:2:13 (Data/s/src/quest.erm:3:19)\n"
+      "   Context: Location: quest.erm:1:1\n"
       "last\n",
       run.out);
   EXPECT_EQ(W("v100 = 5\r\n"), folder_.Read("dump.txt").substr(0, 10));  // untouched

@@ -180,7 +180,10 @@ void LanguageServer::Register() {
       return;
     }
     // Neither file is open any more: what was said about them is withdrawn.
-    if (pairs_.erase(uris->Script) != 0) {
+    const auto told = std::find(unreadable_.begin(), unreadable_.end(), uris->Script);
+    const bool was_told = told != unreadable_.end();
+    if (was_told) unreadable_.erase(told);
+    if (pairs_.erase(uris->Script) != 0 || was_told) {
       Publish(uris->Declarations, Json::array());
       Publish(uris->Script, Json::array());
     }
@@ -329,10 +332,25 @@ void LanguageServer::Recheck(const std::string& uri) {
   std::string failure;
   std::shared_ptr<const Cp1251Text> declarations = LoadText(uris->Declarations, &failure);
   std::shared_ptr<const Cp1251Text> script = declarations ? LoadText(uris->Script, &failure) : nullptr;
+  if (failure.empty() && (!declarations || !script)) {
+    // A folder of the other file's name: the compiler takes it for a
+    // missing file and says so. Nothing there at all is plain ERM.
+    const std::string& other = declarations ? uris->Script : uris->Declarations;
+    const std::optional<std::string> path = PathOfFileUri(other, platform_.Style());
+    LoadedFile probe;
+    if (path && !platform_.FileExists(NativePath::FromUtf8(*path)) &&
+        platform_.LoadFile(NativePath::FromUtf8(*path), probe) == LoadStatus::ReadFailed) {
+      failure = ShownAsOnTerminal(MessageToUtf8(
+          MissingFileMessage(NativePath::FromUtf8(FileNamePart(*path, platform_.Style())), !declarations)));
+    }
+  }
   if (!failure.empty()) {
     // The other file is there but cannot be read: the compile would fail
     // with this, so the open file says it.
     pairs_.erase(uris->Script);
+    if (std::find(unreadable_.begin(), unreadable_.end(), uris->Script) == unreadable_.end()) {
+      unreadable_.push_back(uris->Script);
+    }
     for (const std::string* file : {&uris->Declarations, &uris->Script}) {
       Json diagnostics = Json::array();
       if (documents_.Find(*file) != nullptr) {
@@ -348,11 +366,17 @@ void LanguageServer::Recheck(const std::string& uri) {
   }
   if (!declarations || !script) {
     // Not a pair (any more): plain ERM or a plain text file gets nothing.
-    if (pairs_.erase(uris->Script) != 0) {
+    const auto told = std::find(unreadable_.begin(), unreadable_.end(), uris->Script);
+    const bool was_told = told != unreadable_.end();
+    if (was_told) unreadable_.erase(told);
+    if (pairs_.erase(uris->Script) != 0 || was_told) {
       Publish(uris->Declarations, Json::array());
       Publish(uris->Script, Json::array());
     }
     return;
+  }
+  if (const auto told = std::find(unreadable_.begin(), unreadable_.end(), uris->Script); told != unreadable_.end()) {
+    unreadable_.erase(told);
   }
   std::unique_ptr<PairState>& state = pairs_[uris->Script];
   state = std::make_unique<PairState>();

@@ -123,6 +123,8 @@ class LanguageServer {
   std::map<std::string, std::unique_ptr<PairState>, std::less<>> pairs_;
   // Script URIs of the pairs a save asked to compile, in the order asked.
   std::vector<std::string> compiles_on_save_;
+  // Script URIs of the pairs whose other file was said to be unreadable.
+  std::vector<std::string> unreadable_;
   // The documents the user was told are too large.
   std::vector<std::string> told_too_large_;
 };

@@ -317,15 +317,17 @@ TEST(LanguageServer, AnswersAndTellsOfAMessageTooLargeToRead) {
 TEST(LanguageServer, SaysWhenTheOtherFileCannotBeRead) {
   const struct {
     LoadStatus status;
+    bool folder;  // no file there, but a folder of its name, which only loading shows
     std::string message;
   } cases[] = {
-      {LoadStatus::OpenFailed,
+      {LoadStatus::OpenFailed, false,
        "Не удалось открыть указанный файл (quest.txt).\nФайл заблокирован или уже используется"},
-      {LoadStatus::ReadFailed, "Возникла ошибка при загрузке файла (quest.txt)."},
+      {LoadStatus::ReadFailed, false, "Возникла ошибка при загрузке файла (quest.txt)."},
+      {LoadStatus::ReadFailed, true, "Указанный файл не существует! (quest.txt)."},
   };
   for (const auto& c : cases) {
     Session session;
-    session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
+    if (!c.folder) session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
     session.platform.load_failures["/mod/src/quest.txt"] = c.status;
     session.Open(kErmUri, "!!VR$GOLD$:S1;\r\n");
     const Json diagnostics = session.Diagnostics(kErmUri);
@@ -334,6 +336,7 @@ TEST(LanguageServer, SaysWhenTheOtherFileCannotBeRead) {
     EXPECT_EQ(RangeOf(0, 0, 0), diagnostics[0]["range"]);
     EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));
     session.platform.load_failures.clear();
+    session.platform.files["/mod/src/quest.txt"] = "GOLD = v100\r\n";
     session.Replace(kErmUri, "!!VR$GOLD$:S2;\r\n");
     EXPECT_EQ(Json::array(), session.Diagnostics(kErmUri));
   }
@@ -344,6 +347,15 @@ TEST(LanguageServer, SaysWhenTheOtherFileCannotBeRead) {
   session.Open(kTxtUri, "GOLD = v100\r\n");
   ASSERT_EQ(1u, session.Diagnostics(kTxtUri).size());
   EXPECT_EQ("Возникла ошибка при загрузке файла (quest.erm).", session.Diagnostics(kTxtUri)[0]["message"]);
+  // A folder named as the script.
+  session.platform.files.erase("/mod/src/quest.erm");
+  session.Replace(kTxtUri, "GOLD = v101\r\n");
+  ASSERT_EQ(1u, session.Diagnostics(kTxtUri).size());
+  EXPECT_EQ("Файл \"quest.erm\" не существует!", session.Diagnostics(kTxtUri)[0]["message"]);
+  // Nothing there at all: plain text, nothing said.
+  session.platform.load_failures.clear();
+  session.Replace(kTxtUri, "GOLD = v102\r\n");
+  EXPECT_EQ(Json::array(), session.Diagnostics(kTxtUri));
 }
 
 // Saves in a burst are one compile once the client pauses, and one message:

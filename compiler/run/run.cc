@@ -68,6 +68,16 @@ Message LoadFailureMessage(LoadStatus status, const NativePath& path) {
   return Message(kHead).Path(path).Text(").");
 }
 
+Message MissingFileMessage(const NativePath& path, bool declaration_file) {
+  if (declaration_file) {
+    static constexpr Cp1251Literal kHead = u8"Указанный файл не существует! (";
+    return Message(kHead).Path(path).Text(").");
+  }
+  static constexpr Cp1251Literal kHead = u8"Файл \"";
+  static constexpr Cp1251Literal kTail = u8"\" не существует!";
+  return Message(kHead).Path(path).Text(kTail);
+}
+
 void LoadDeclarationFile(RunState& state, Platform& platform) {
   const std::vector<NativePath> arguments = platform.Arguments();
   if (arguments.empty() || arguments.front().empty()) {
@@ -76,20 +86,13 @@ void LoadDeclarationFile(RunState& state, Platform& platform) {
   }
   state.BasePath = DeriveBasePath(arguments.front(), platform.Style());
   const NativePath path = state.BasePath + ".txt";
-  if (!platform.FileExists(path)) {
-    static constexpr Cp1251Literal kHead = u8"Указанный файл не существует! (";
-    FileError(Message(kHead).Path(path).Text(")."));
-  }
+  if (!platform.FileExists(path)) FileError(MissingFileMessage(path, true));
   LoadWhole(state, platform, path, state.DeclarationFile);
 }
 
 void LoadScriptFile(RunState& state, Platform& platform) {
   const NativePath path = state.BasePath + ".erm";
-  if (!platform.FileExists(path)) {
-    static constexpr Cp1251Literal kHead = u8"Файл \"";
-    static constexpr Cp1251Literal kTail = u8"\" не существует!";
-    FileError(Message(kHead).Path(path).Text(kTail));
-  }
+  if (!platform.FileExists(path)) FileError(MissingFileMessage(path, false));
   LoadWhole(state, platform, path, state.Script);
   // The translation streams into a new file beside the output, which takes
   // the output's place only when the whole run has succeeded.

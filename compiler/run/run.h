@@ -10,6 +10,9 @@ namespace varnel {
 // The message of a load that failed, as the run shows it; path as the run
 // names the file.
 Message LoadFailureMessage(LoadStatus status, const NativePath& path);
+// The message of a file of the pair that is not there (a folder of its name
+// included): path is BasePath + ".txt" or + ".erm".
+Message MissingFileMessage(const NativePath& path, bool declaration_file);
 
 void LoadDeclarationFile(RunState& state, Platform& platform);
 void LoadScriptFile(RunState& state, Platform& platform);

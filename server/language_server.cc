@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "compiler/decl/typed_value.h"
 #include "compiler/run/paths.h"
 #include "compiler/run/run.h"
 #include "compiler/stage/compile_error.h"
@@ -531,6 +532,40 @@ std::string LanguageServer::DeclaredAt(PairState& pair, const Declaration& decla
   return ShownText(kWhere) + FileName(pair.Uri(declaration.File)) + ShownText(kLine) + std::to_string(where.Line + 1);
 }
 
+// A paragraph for each other script of the workspace that claims the shared
+// register a variable reference stands for: "Также занят: HP в hero.txt,
+// строка 3", from the register ledger.
+std::string LanguageServer::OthersOnRegister(PairState& pair, const Declaration& declaration, std::int32_t index) {
+  if (declaration.Kind == NameKind::Constant) return {};
+  const TVar value = ParseTypedValue(declaration.Value);
+  if (value.Kind == 0) return {};
+  const std::int64_t number = static_cast<std::int64_t>(value.Number) + index;
+  if (!SharedRegister(value.Kind, number)) return {};
+  const std::optional<std::string> own = PathOfFileUri(pair.Uris.Script, platform_.Style());
+  const RegisterLedger& ledger = workspace_.Ledger();
+  static constexpr Cp1251Literal kAlso = u8"Также занят: ";
+  static constexpr Cp1251Literal kMore = u8"И ещё: ";
+  constexpr int kMostShown = 5;
+  std::string text;
+  int shown = 0;
+  int more = 0;
+  for (std::size_t i = 0; i < ledger.Claims.size(); ++i) {
+    const Claim& claim = ledger.At(static_cast<int>(i));
+    if (claim.Kind != value.Kind || number < claim.First || number >= claim.First + claim.Count) continue;
+    if (own && ledger.Scripts[static_cast<std::size_t>(ledger.Claims[i].Script)].ScriptLabel == *own) continue;
+    if (shown == kMostShown) {
+      ++more;
+      continue;
+    }
+    ++shown;
+    std::string described = MessageForTerminal(ledger.Describe(static_cast<int>(i)));
+    if (!described.empty() && described.back() == '\n') described.pop_back();
+    text += "\n\n" + ShownText(kAlso) + described;
+  }
+  if (more > 0) text += "\n\n" + ShownText(kMore) + std::to_string(more);
+  return text;
+}
+
 Json LanguageServer::Hover(const Json& params) {
   PairFile file{};
   std::int32_t offset = 0;
@@ -545,7 +580,8 @@ Json LanguageServer::Hover(const Json& params) {
     span = reference->Whole;
     text = "```\n" + ShownText(pair->Bytes(file, reference->Whole)) + " \u2192 " + ShownText(reference->StandsFor) +
            "\n```\n";
-    text += DeclaredAt(*pair, analysis.Declarations[static_cast<std::size_t>(reference->Target)]);
+    const Declaration& declared = analysis.Declarations[static_cast<std::size_t>(reference->Target)];
+    text += DeclaredAt(*pair, declared) + OthersOnRegister(*pair, declared, reference->Index);
   } else {
     const int index = analysis.DeclarationAt(file, offset);
     if (index < 0) return nullptr;

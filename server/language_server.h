@@ -91,6 +91,7 @@ class LanguageServer {
   UnderCursor DeclarationUnderCursor(const Json& params);
   std::string FileName(const std::string& uri) const;
   std::string DeclaredAt(PairState& pair, const Declaration& declaration);
+  std::string OthersOnRegister(PairState& pair, const Declaration& declaration, std::int32_t index);
   JsonText WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits);
 
   RpcResult Completion(const Json& params);

@@ -606,6 +606,21 @@ TEST(LanguageServerWorkspace, TakesTheFoldersFromAnyOfInitializesFields) {
   }
 }
 
+// Hover: what the reference becomes, where it is declared, then who else
+// in the workspace claims its register; an index moves the register.
+TEST(LanguageServerWorkspace, HoverNamesWhoElseClaimsTheRegister) {
+  ModSession session;
+  session.Replace(session.quest_erm, "!!VR$GOLD$:S$GOLD[1]$;\n");
+  const std::string hover =
+      session.Result("textDocument/hover", Session::At(session.quest_erm, 0, 6))["contents"]["value"];
+  const std::string head = "```\n$GOLD$ \u2192 v100\n```\nОбъявлено: quest.txt, строка 1\n\nТакже занят: HP в ";
+  EXPECT_EQ(head, hover.substr(0, head.size())) << hover;
+  EXPECT_TRUE(hover.ends_with("/mod/src/hero.txt, строка 1")) << hover;
+  const std::string indexed =
+      session.Result("textDocument/hover", Session::At(session.quest_erm, 0, 14))["contents"]["value"];
+  EXPECT_EQ("```\n$GOLD[1]$ \u2192 v101\n```\nОбъявлено: quest.txt, строка 1", indexed);
+}
+
 TEST(LanguageServerWorkspace, PublishesTheLedgersWarningsAsAPairChanges) {
   ModSession session;
   const std::vector<std::string> warnings = session.Warnings(session.quest_txt);

@@ -15,6 +15,7 @@
 #include "server/json_text.h"
 #include "server/ledger_diagnostics.h"
 #include "server/message_framing.h"
+#include "server/undeclared_fixes.h"
 #include "server/where_command.h"
 #include "server/workspace_folders.h"
 #include "text/cp1251.h"
@@ -270,6 +271,10 @@ Json LanguageServer::Initialize(const Json& params) {
     inlay_hints_ = options["inlayHints"].get<bool>();
   }
   workspace_.SetFolders(InitialFolders(params, platform_.Style()));
+  // Quick fixes speak the client's language: Russian unless it asks for another.
+  if (const Json locale = params.value("locale", Json()); locale.is_string()) {
+    russian_titles_ = locale.get<std::string>().starts_with("ru");
+  }
   if (workspace_.Cut()) log_("workspace: the walk stopped past " + std::to_string(kMostFiles) + " files");
   initialized_ = true;
   return {
@@ -589,7 +594,7 @@ Json LanguageServer::Hover(const Json& params) {
     if (declaration.File != file || !declaration.NameSpan.Contains(offset)) return nullptr;
     span = declaration.NameSpan;
     text = "```\n" + ShownText(declaration.Name) + " = " + ShownText(declaration.Value) + "\n```\n" +
-           DeclaredAt(*pair, declaration);
+           DeclaredAt(*pair, declaration) + OthersOnRegister(*pair, declaration, 0);
   }
   return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", RangeJson(map, span)}};
 }
@@ -743,8 +748,9 @@ Json LanguageServer::CodeActions(const Json& params) {
   if (const auto context = params.find("context"); context != params.end() && context->contains("diagnostics")) {
     diagnostics = context->at("diagnostics");
   }
-  static constexpr Cp1251Literal kDeclare = u8"Объявить ";
-  static constexpr Cp1251Literal kIn = u8" в ";
+  const std::optional<std::string> script_path = PathOfFileUri(pair->Uris.Script, platform_.Style());
+  const int script = script_path ? workspace_.ScriptOf(*script_path) : -1;
+  const RegisterLedger* ledger = script >= 0 ? &workspace_.Ledger() : nullptr;
   std::vector<std::string> offered;
   for (const Reference& reference : analysis.References) {
     // An undeclared variable touched by the asked range.
@@ -753,14 +759,17 @@ Json LanguageServer::CodeActions(const Json& params) {
     const std::string name(pair->Bytes(file, reference.NameSpan));
     if (std::find(offered.begin(), offered.end(), name) != offered.end()) continue;
     offered.push_back(name);
-    const TextEdit edit = analysis.DeclareVariable(name);
-    actions.push_back({
-        {"title", ShownText(kDeclare) + ShownText(name) + ShownText(kIn) + FileName(pair->Uris.Declarations)},
-        {"kind", "quickfix"},
-        {"isPreferred", true},
-        {"diagnostics", diagnostics},
-        {"edit", Json::parse(WorkspaceEdit(*pair, {edit}).Text)},
-    });
+    for (const UndeclaredFix& fix :
+         UndeclaredFixes(analysis, {name, reference.NameSpan}, ledger, script, FileName(pair->Uris.Declarations),
+                         platform_.Style(), russian_titles_)) {
+      actions.push_back({
+          {"title", ShownText(fix.Title) + fix.TitleFile},
+          {"kind", "quickfix"},
+          {"isPreferred", fix.Preferred},
+          {"diagnostics", diagnostics},
+          {"edit", Json::parse(WorkspaceEdit(*pair, {fix.Edit}).Text)},
+      });
+    }
   }
   return actions;
 }

@@ -568,7 +568,8 @@ struct ModSession : BasicSession<FilesOnly> {
   TemporaryFolder folder{"varnel-ledger"};
   std::string quest_erm, quest_txt, hero_txt;
 
-  explicit ModSession(const std::string& initialize_key = "workspaceFolders") : BasicSession(false) {
+  explicit ModSession(const std::string& initialize_key = "workspaceFolders", Json locale = Json())
+      : BasicSession(false) {
     std::filesystem::create_directories(folder.root() / "mod/src");
     folder.Write("mod/src/quest.txt", "GOLD = v100\r\n");
     folder.Write("mod/src/quest.erm", "!!VR$GOLD$:S1;\n");
@@ -586,6 +587,7 @@ struct ModSession : BasicSession<FilesOnly> {
     } else if (initialize_key == "rootPath") {
       params["rootPath"] = (folder.root() / "mod").string();
     }
+    if (!locale.is_null()) params["locale"] = locale;
     Request("initialize", params);
     Open(quest_erm, "!!VR$GOLD$:S1;\n");
   }
@@ -650,6 +652,38 @@ TEST(LanguageServerWorkspace, PublishesTheLedgersWarningsAsAPairChanges) {
   session.Notify("workspace/didChangeWorkspaceFolders",
                  {{"event", {{"added", Json::array()}, {"removed", {{{"uri", root}, {"name", "mod"}}}}}}});
   EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
+}
+TEST(LanguageServerWorkspace, HoversOnADeclarationAndFixesFromOtherPairs) {
+  ModSession session;
+  // On the declaration itself too.
+  session.Open(session.quest_txt, "GOLD = v100\r\n");
+  const std::string hover =
+      session.Result("textDocument/hover", Session::At(session.quest_txt, 0, 1))["contents"]["value"];
+  EXPECT_NE(std::string::npos, hover.find("\n\nТакже занят: HP в ")) << hover;
+  EXPECT_TRUE(hover.ends_with("hero.txt, строка 1")) << hover;
+
+  session.Replace(session.quest_erm, "!!VR$HP$:S1;\n");
+  const Json asked = {{"textDocument", {{"uri", session.quest_erm}}}, {"range", RangeOf(0, 6, 6)}};
+  const Json actions = session.Result("textDocument/codeAction", asked);
+  ASSERT_EQ(2u, actions.size()) << actions;
+  EXPECT_EQ("Взять HP = v100 из hero.txt", actions[0]["title"]);
+  EXPECT_TRUE(actions[0]["isPreferred"]);
+  // v100 is GOLD's here and HP's there: the next one no script claims.
+  EXPECT_EQ("Объявить HP в quest.txt", actions[1]["title"]);
+  EXPECT_FALSE(actions[1]["isPreferred"]);
+  EXPECT_EQ("HP = v101\r\n", actions[1]["edit"]["changes"][session.quest_txt][0]["newText"]);
+
+  for (const auto& [locale, title] :
+       std::vector<std::pair<Json, std::string>>{{"en-US", "Take HP = v100 from hero.txt"},
+                                                 {"ru-RU", "Взять HP = v100 из hero.txt"},
+                                                 {"de", "Take HP = v100 from hero.txt"}}) {
+    ModSession other("workspaceFolders", locale);
+    other.Replace(other.quest_erm, "!!VR$HP$:S1;\n");
+    const Json offered = other.Result("textDocument/codeAction",
+                                      {{"textDocument", {{"uri", other.quest_erm}}}, {"range", RangeOf(0, 6, 6)}});
+    ASSERT_FALSE(offered.empty()) << locale;
+    EXPECT_EQ(title, offered[0]["title"]) << locale;
+  }
 }
 #endif
 

@@ -120,4 +120,10 @@ std::vector<const LedgerWarning*> WorkspaceStore::WarningsOn(const std::string& 
   return found;
 }
 
+int WorkspaceStore::ScriptOf(const std::string& path) {
+  Ledger();
+  std::size_t script = 0;
+  return FindFile(path, &script) != nullptr ? static_cast<int>(script) : -1;
+}
+
 }  // namespace varnel

@@ -43,6 +43,10 @@ class WorkspaceStore {
   // The ledger's warnings on one file, in the order of the ledger.
   std::vector<const LedgerWarning*> WarningsOn(const std::string& path);
 
+  // The index into the ledger's scripts of the script a file belongs to;
+  // -1 for a file of none.
+  int ScriptOf(const std::string& path);
+
  private:
   struct File {
     std::string Path;

@@ -412,6 +412,47 @@ function cases.ShippedWhere()
   H.check(message.message:find('нет строки 99', 1, true), 'the message says %q', message.message)
 end
 
+-- A second pair beside quest whose HP holds quest's v100: the ledger's
+-- warning on GOLD in quest.txt, the fix for a misspelt name, and hero.txt
+-- changed outside the editor, noticed at the next edit of quest.
+local function write_file(path, bytes)
+  local file = assert(io.open(path, 'wb'))
+  file:write(bytes)
+  file:close()
+end
+
+local function warnings(buffer)
+  return vim.diagnostic.get(buffer, { severity = vim.diagnostic.severity.WARN })
+end
+
+function cases.ShippedWorkspaceLedger()
+  write_file('hero.txt', 'HP = v100\r\n')
+  write_file('hero.erm', '!!VR$HP$:S1;\r\n')
+  local txt, erm = shipped()
+  H.wait('the ledger warning on GOLD', function() return #warnings(txt) > 0 end)
+  local warning = warnings(txt)[1]
+  H.equal(2, warning.lnum, 'the line of the warning')
+  H.check(warning.message:find('v100 также занят: HP в', 1, true), 'the warning says %q', warning.message)
+  H.check(warning.message:find('hero.txt, строка 1', 1, true), 'the warning says %q', warning.message)
+
+  H.set_line(erm, 3, '!!VR$GLOD$:S1000;')
+  H.wait('the error on GLOD', function()
+    return #vim.diagnostic.get(erm, { severity = vim.diagnostic.severity.ERROR }) > 0
+  end)
+  local at = H.position(erm, 3, 'GLOD')
+  local actions = H.request(erm, 'textDocument/codeAction',
+    { textDocument = at.textDocument, range = { start = at.position, ['end'] = at.position },
+      context = { diagnostics = {} } })
+  H.check(actions and #actions > 0, 'no quick fix for GLOD')
+  H.equal('Заменить на GOLD', actions[1].title, 'the first fix')
+  H.equal(true, actions[1].isPreferred, 'the first fix preferred')
+
+  write_file('hero.txt', 'HP = v105\r\n')
+  vim.fn.system({ 'touch', '-d', '@' .. (os.time() + 10), 'hero.txt' })
+  H.set_line(erm, 3, '!!VR$GOLD$:S1000;')
+  H.wait('the warning to go with hero.txt on v105', function() return #warnings(txt) == 0 end)
+end
+
 return function(harness)
   H = harness
   return cases

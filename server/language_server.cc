@@ -137,7 +137,11 @@ void LanguageServer::Register() {
     if (shut_down_ && is_request) throw RpcError(rpc_error::kInvalidRequest, "Server is shutting down");
   });
   rpc_.OnRequest("initialize", [this](const Json& params) { return Initialize(params); });
-  rpc_.OnNotification("initialized", [](const Json&) {});
+  rpc_.OnNotification("initialized", [this](const Json&) {
+    // Files changed outside the editor are told of; without this the
+    // partner's time on disk is looked at on each change.
+    if (watch_on_request_ && !workspace_.Folders().empty()) Send(WatchedFilesRegistration());
+  });
   rpc_.OnRequest("shutdown", [this](const Json&) {
     shut_down_ = true;
     return Json(nullptr);
@@ -148,6 +152,7 @@ void LanguageServer::Register() {
     Json& document = params.at("textDocument");
     const std::string uri = document.at("uri").get<std::string>();
     documents_.Open(uri, TakeText(document.at("text")), document.value("version", std::int64_t{0}));
+    workspace_.CheckDisk();
     ShareText(uri);
     Recheck(uri);
     RecheckOthers(uri);
@@ -165,6 +170,7 @@ void LanguageServer::Register() {
       changes.push_back(std::move(parsed));
     }
     if (documents_.Change(uri, std::move(changes), document.value("version", std::int64_t{0}), encoding_)) {
+      workspace_.CheckDisk();
       ShareText(uri);
       Recheck(uri);
       RecheckOthers(uri);
@@ -173,6 +179,7 @@ void LanguageServer::Register() {
   rpc_.OnNotification("textDocument/didClose", [this](const Json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     documents_.Close(uri);
+    workspace_.CheckDisk();
     ShareText(uri);
     const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
     if (!uris) return;
@@ -217,6 +224,7 @@ void LanguageServer::Register() {
       if (path) workspace_.Touched(*path);
     }
     if (walk) workspace_.SetFolders(workspace_.Folders());
+    workspace_.CheckDisk();
     // The open pairs' other files are read again from disk.
     std::vector<std::string> open;
     for (const auto& [script, pair] : pairs_) open.push_back(script);
@@ -271,6 +279,7 @@ Json LanguageServer::Initialize(const Json& params) {
     inlay_hints_ = options["inlayHints"].get<bool>();
   }
   workspace_.SetFolders(InitialFolders(params, platform_.Style()));
+  watch_on_request_ = WatchesFilesOnRequest(params);
   // Quick fixes speak the client's language: Russian unless it asks for another.
   if (const Json locale = params.value("locale", Json()); locale.is_string()) {
     russian_titles_ = locale.get<std::string>().starts_with("ru");

@@ -115,9 +115,10 @@ class LanguageServer {
   bool shut_down_ = false;
   bool compile_on_save_ = false;
   WorkspaceStore workspace_;
-  std::string root_uri_;        // the workspace's folder from initialize, for varnel.compileAll
-  bool inlay_hints_ = true;     // what each reference becomes, after it
-  bool russian_titles_ = true;  // the quick fixes' titles, by the client's locale
+  std::string root_uri_;           // the workspace's folder from initialize, for varnel.compileAll
+  bool inlay_hints_ = true;        // what each reference becomes, after it
+  bool watch_on_request_ = false;  // the client takes a request for file events
+  bool russian_titles_ = true;     // the quick fixes' titles, by the client's locale
   std::optional<int> exit_code_;
   DocumentTextLifter lifter_;
   std::vector<Cp1251Text> lifted_;  // the texts of the message in hand

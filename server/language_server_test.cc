@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "fake_platform.h"
 #include "server/message_framing.h"
@@ -605,6 +606,30 @@ TEST(LanguageServerWorkspace, TakesTheFoldersFromAnyOfInitializesFields) {
   for (const std::string key : {"workspaceFolders", "rootUri", "rootPath", "none"}) {
     ModSession session(key);
     EXPECT_EQ(key == "none" ? 0u : 1u, session.Warnings(session.quest_txt).size()) << key;
+  }
+}
+
+// Asked for file events where the client takes the request, and only for a
+// workspace; a client's answer to it is no request of its own.
+TEST(LanguageServerWorkspace, AsksForFileEventsWhereTheClientTakesIt) {
+  const Json dynamic = {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}};
+  const auto asked = [](const Session& session) {
+    for (const Json& message : session.sent) {
+      if (message.value("method", "") == "client/registerCapability") return true;
+    }
+    return false;
+  };
+  for (const auto& [capabilities, folders, expected] : std::vector<std::tuple<Json, bool, bool>>{
+           {dynamic, true, true}, {dynamic, false, false}, {Json::object(), true, false}}) {
+    Session session(false);
+    Json params = {{"capabilities", capabilities}};
+    if (folders) params["rootPath"] = "/mod";
+    session.Request("initialize", params);
+    session.Notify("initialized", Json::object());
+    EXPECT_EQ(expected, asked(session)) << capabilities << folders;
+    const std::size_t before = session.sent.size();
+    session.server.Handle(R"({"jsonrpc":"2.0","id":"varnel-watched-files","result":null})");
+    EXPECT_EQ(before, session.sent.size());
   }
 }
 

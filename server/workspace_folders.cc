@@ -43,4 +43,25 @@ std::vector<std::string> ChangedFolders(std::vector<std::string> folders, const 
   return folders;
 }
 
+bool WatchesFilesOnRequest(const Json& params) {
+  const Json capabilities = params.value("capabilities", Json::object());
+  if (!capabilities.is_object()) return false;
+  const Json workspace = capabilities.value("workspace", Json::object());
+  if (!workspace.is_object()) return false;
+  const Json watched = workspace.value("didChangeWatchedFiles", Json::object());
+  return watched.is_object() && watched.value("dynamicRegistration", Json()) == true;
+}
+
+Json WatchedFilesRegistration() {
+  const Json watchers = {{{"globPattern", "**/*.erm"}}, {{"globPattern", "**/*.txt"}}};
+  return {{"jsonrpc", "2.0"},
+          {"id", "varnel-watched-files"},
+          {"method", "client/registerCapability"},
+          {"params",
+           {{"registrations",
+             {{{"id", "varnel-watched-files"},
+               {"method", "workspace/didChangeWatchedFiles"},
+               {"registerOptions", {{"watchers", watchers}}}}}}}}};
+}
+
 }  // namespace varnel

@@ -63,12 +63,19 @@ void WorkspaceStore::Touched(const std::string& path) {
   }
 }
 
+void WorkspaceStore::CheckDisk() {
+  for (Script& script : scripts_) {
+    for (File* file : {&script.Declarations, &script.Text}) {
+      if (file->Path.empty() || file->Open || !file->Read) continue;
+      if (ModificationTime(file->Path) != file->Stamp) file->Read = false;
+    }
+  }
+}
+
 bool WorkspaceStore::Refresh(File& file) {
-  if (file.Path.empty() || file.Open) return false;
-  const std::optional<std::int64_t> stamp = ModificationTime(file.Path);
-  if (file.Read && stamp == file.Stamp) return false;
+  if (file.Path.empty() || file.Open || file.Read) return false;
   file.Read = true;
-  file.Stamp = stamp;
+  file.Stamp = ModificationTime(file.Path);
   file.Disk.clear();
   LoadedFile loaded;
   if (system_.LoadFile(NativePath::FromUtf8(file.Path), loaded) == LoadStatus::Ok && loaded.Data) {

@@ -35,9 +35,13 @@ class WorkspaceStore {
   // A file the client saw change on disk: read again when next needed.
   void Touched(const std::string& path);
 
+  // Looks at the time on disk of every closed file: one whose time moved is
+  // read again when the ledger is next needed. Once for each change the
+  // editor sends, not for each question asked of the ledger.
+  void CheckDisk();
+
   // The ledger of every script, with the changes since the last call taken
-  // in: a closed file whose time on disk moved is read again, and only the
-  // claims of changed scripts are collected again.
+  // in: only the claims of changed scripts are collected again.
   const RegisterLedger& Ledger();
 
   // The ledger's warnings on one file, in the order of the ledger.
@@ -64,6 +68,7 @@ class WorkspaceStore {
     bool Stale = true;
   };
   File* FindFile(const std::string& path, std::size_t* script = nullptr);
+  // Reads a closed file not read yet; true when it was.
   bool Refresh(File& file);
 
   Platform& system_;

@@ -45,6 +45,7 @@ struct Workspace {
     const auto before = std::filesystem::last_write_time(path);
     folder.Write("mod/" + relative, bytes);
     std::filesystem::last_write_time(path, before + std::chrono::seconds(seconds_later));
+    store.CheckDisk();
   }
   std::vector<std::string> Warnings(const std::string& relative) {
     std::vector<std::string> texts;
@@ -73,7 +74,7 @@ TEST(WorkspaceStore, TakesEachFileFromTheEditorWhileOpenElseFromDisk) {
   Workspace workspace;
   ASSERT_TRUE(workspace.Warnings("src/hero/hero.txt").empty());
 
-  // Edited outside the editor, a later time on disk: read again unasked.
+  // Edited outside the editor, a later time on disk: read again at the next look.
   workspace.Rewrite("src/hero/hero.txt", "HP = v100\r\n");
   ASSERT_EQ(1u, workspace.Warnings("src/quest.txt").size());
   EXPECT_NE(std::string::npos, workspace.Warnings("src/quest.txt")[0].find("HP"));

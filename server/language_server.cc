@@ -138,6 +138,7 @@ void LanguageServer::Register() {
   });
   rpc_.OnRequest("initialize", [this](const Json& params) { return Initialize(params); });
   rpc_.OnNotification("initialized", [this](const Json&) {
+    PublishClosed();
     // Files changed outside the editor are told of; without this the
     // partner's time on disk is looked at on each change.
     if (watch_on_request_ && !workspace_.Folders().empty()) Send(WatchedFilesRegistration());
@@ -229,6 +230,7 @@ void LanguageServer::Register() {
     std::vector<std::string> open;
     for (const auto& [script, pair] : pairs_) open.push_back(script);
     for (const std::string& script : open) Recheck(script);
+    PublishClosed();
   });
   rpc_.OnNotification("workspace/didChangeConfiguration", [this](const Json& params) {
     const Json settings = params.value("settings", Json::object());
@@ -457,6 +459,35 @@ void LanguageServer::RecheckOthers(const std::string& uri) {
     }
   }
   for (const std::string& script : moved) Recheck(script);
+  PublishClosed();
+}
+
+void LanguageServer::PublishClosed() {
+  std::map<std::string, std::string, std::less<>> shown;
+  for (const std::string& path : workspace_.Files()) {
+    const std::string uri = FileUriOf(path, platform_.Style());
+    // An open pair says it with its own diagnostics.
+    if (const std::optional<PairUris> uris = PairUrisOf(uri, platform_.Style());
+        uris && pairs_.contains(uris->Script)) {
+      continue;
+    }
+    const std::vector<const LedgerWarning*> warnings = workspace_.WarningsOn(path);
+    if (warnings.empty()) continue;
+    Cp1251Text text;
+    text.Bytes = std::string(workspace_.TextOf(path));
+    const LineMap map(text, encoding_);
+    Json diagnostics = LedgerDiagnostics(warnings, map);
+    std::string serialized = SerializeJson(diagnostics);
+    const auto before = closed_shown_.find(uri);
+    if (before == closed_shown_.end() || before->second != serialized) Publish(uri, std::move(diagnostics));
+    shown.emplace(uri, std::move(serialized));
+  }
+  for (const auto& [uri, diagnostics] : closed_shown_) {
+    if (!shown.contains(uri) && !pairs_.contains(PairUrisOf(uri, platform_.Style()).value_or(PairUris{}).Script)) {
+      Publish(uri, Json::array());
+    }
+  }
+  closed_shown_ = std::move(shown);
 }
 
 LanguageServer::PairState* LanguageServer::PairOf(const std::string& uri) {

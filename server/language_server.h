@@ -63,6 +63,9 @@ class LanguageServer {
   void Recheck(const std::string& uri);
   // The other open pairs whose ledger warnings a change elsewhere moved.
   void RecheckOthers(const std::string& uri);
+  // The ledger's warnings on the workspace's files that no open pair shows,
+  // published again where they moved.
+  void PublishClosed();
   // A document's text for the workspace's ledger; nullptr once it is closed.
   void ShareText(const std::string& uri);
   PairState* PairOf(const std::string& uri);
@@ -128,6 +131,8 @@ class LanguageServer {
   std::vector<std::string> compiles_on_save_;
   // Script URIs of the pairs whose other file was said to be unreadable.
   std::vector<std::string> unreadable_;
+  // The ledger's warnings last published on files of no open pair, by URI.
+  std::map<std::string, std::string, std::less<>> closed_shown_;
   // The documents the user was told are too large.
   std::vector<std::string> told_too_large_;
 };

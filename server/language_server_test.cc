@@ -654,6 +654,7 @@ TEST(LanguageServerWorkspace, PublishesTheLedgersWarningsAsAPairChanges) {
   ASSERT_EQ(1u, warnings.size());
   EXPECT_NE(std::string::npos, warnings[0].find("v100 также занят: HP в ")) << warnings[0];
   EXPECT_NE(std::string::npos, warnings[0].find("hero.txt, строка 1")) << warnings[0];
+  EXPECT_EQ(1u, session.Warnings(session.hero_txt).size()) << "hero.txt says it too, closed as it is";
 
   // hero.txt open and edited: quest.txt's warning goes without a word to quest.
   session.Open(session.hero_txt, "HP = v100\r\n");
@@ -663,20 +664,24 @@ TEST(LanguageServerWorkspace, PublishesTheLedgersWarningsAsAPairChanges) {
   EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
   session.Notify("textDocument/didClose", {{"textDocument", {{"uri", session.hero_txt}}}});
   EXPECT_EQ(1u, session.Warnings(session.quest_txt).size()) << "hero.txt on disk still says v100";
+  EXPECT_EQ(1u, session.Warnings(session.hero_txt).size());
 
   // quest.txt edited outside the editor, a watched-file event after it.
   session.folder.Write("mod/src/quest.txt", "GOLD = v102\r\n");
   session.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", session.quest_txt}, {"type", 2}}}}});
   EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
+  EXPECT_TRUE(session.Warnings(session.hero_txt).empty());
 
   // The workspace folder taken away: no ledger any more.
   session.folder.Write("mod/src/quest.txt", "GOLD = v100\r\n");
   session.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", session.quest_txt}, {"type", 2}}}}});
   ASSERT_EQ(1u, session.Warnings(session.quest_txt).size());
+  ASSERT_EQ(1u, session.Warnings(session.hero_txt).size());
   const std::string root = "file://" + (session.folder.root() / "mod").string();
   session.Notify("workspace/didChangeWorkspaceFolders",
                  {{"event", {{"added", Json::array()}, {"removed", {{{"uri", root}, {"name", "mod"}}}}}}});
   EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
+  EXPECT_TRUE(session.Warnings(session.hero_txt).empty());
 }
 TEST(LanguageServerWorkspace, HoversOnADeclarationAndFixesFromOtherPairs) {
   ModSession session;

@@ -127,6 +127,22 @@ std::vector<const LedgerWarning*> WorkspaceStore::WarningsOn(const std::string& 
   return found;
 }
 
+std::vector<std::string> WorkspaceStore::Files() const {
+  std::vector<std::string> files;
+  for (const Script& script : scripts_) {
+    for (const File* file : {&script.Declarations, &script.Text}) {
+      if (!file->Path.empty()) files.push_back(file->Path);
+    }
+  }
+  return files;
+}
+
+std::string_view WorkspaceStore::TextOf(const std::string& path) {
+  Ledger();
+  const File* file = FindFile(path);
+  return file != nullptr ? file->Bytes() : std::string_view();
+}
+
 int WorkspaceStore::ScriptOf(const std::string& path) {
   Ledger();
   std::size_t script = 0;

@@ -47,6 +47,11 @@ class WorkspaceStore {
   // The ledger's warnings on one file, in the order of the ledger.
   std::vector<const LedgerWarning*> WarningsOn(const std::string& path);
 
+  // Every file of the workspace's scripts, declarations first in each.
+  std::vector<std::string> Files() const;
+  // A file's text as the ledger read it; empty for a file of none.
+  std::string_view TextOf(const std::string& path);
+
   // The index into the ledger's scripts of the script a file belongs to;
   // -1 for a file of none.
   int ScriptOf(const std::string& path);

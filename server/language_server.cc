@@ -8,6 +8,7 @@
 #include "compiler/run/paths.h"
 #include "compiler/run/run.h"
 #include "compiler/stage/compile_error.h"
+#include "mod/name_register.h"
 #include "server/compile_all_command.h"
 #include "server/compile_command.h"
 #include "server/document_texts.h"
@@ -300,7 +301,7 @@ Json LanguageServer::Initialize(const Json& params) {
            {"documentSymbolProvider", true},
            {"inlayHintProvider", true},
            {"renameProvider", true},
-           {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+           {"codeActionProvider", {{"codeActionKinds", {"quickfix", "refactor.rewrite"}}}},
            {"executeCommandProvider", {{"commands", {"varnel.compile", "varnel.compileAll", "varnel.whereFromGame"}}}},
        }},
       {"serverInfo", {{"name", "Varnel_LS"}, {"version", VARNEL_VERSION}}},
@@ -768,6 +769,16 @@ RpcResult LanguageServer::Rename(const Json& params) {
   if (pair == nullptr) return nullptr;
   const Cp1251Text name = Utf8ToCp1251Text(params.at("newName").get<std::string>());
   if (!name.Foreign.empty()) throw RpcError(rpc_error::kRequestFailed, ForeignMessage(name.Foreign.front().Code));
+  // A register written raw in the script gets the name.
+  if (file == PairFile::Script) {
+    if (const auto raw = RawRegisterAt(pair->Analysed(), pair->Texts[1]->Bytes, offset)) {
+      auto named = NameRawRegister(pair->Texts[0]->Bytes, pair->Texts[1]->Bytes, pair->Analysed(), *raw, name.Bytes);
+      if (const std::string* refusal = std::get_if<std::string>(&named)) {
+        throw RpcError(rpc_error::kRequestFailed, ShownText(*refusal));
+      }
+      return WorkspaceEdit(*pair, std::get<std::vector<TextEdit>>(named));
+    }
+  }
   auto result = pair->Analysed().Rename(file, offset, name.Bytes);
   if (const std::string* refusal = std::get_if<std::string>(&result)) {
     throw RpcError(rpc_error::kRequestFailed, ShownText(*refusal));
@@ -791,6 +802,15 @@ Json LanguageServer::CodeActions(const Json& params) {
   const std::optional<std::string> script_path = PathOfFileUri(pair->Uris.Script, platform_.Style());
   const int script = script_path ? workspace_.ScriptOf(*script_path) : -1;
   const RegisterLedger* ledger = script >= 0 ? &workspace_.Ledger() : nullptr;
+  // A register written raw: named through the editor's rename prompt.
+  if (const auto raw = RawRegisterAt(analysis, pair->Texts[1]->Bytes, asked.Begin)) {
+    static constexpr Cp1251Literal kName = u8"Назвать регистр ";
+    static constexpr Cp1251Literal kEllipsis = u8"…";
+    const std::string title = ShownText(kName) + RegisterText(raw->Kind, raw->Number) + ShownText(kEllipsis);
+    actions.push_back({{"title", title},
+                       {"kind", "refactor.rewrite"},
+                       {"command", {{"title", title}, {"command", "editor.action.rename"}}}});
+  }
   std::vector<std::string> offered;
   for (const Reference& reference : analysis.References) {
     // An undeclared variable touched by the asked range.

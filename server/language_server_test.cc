@@ -527,6 +527,38 @@ TEST(LanguageServerFeatures, ShowsWhatEachReferenceBecomes) {
   EXPECT_EQ(Json::array(), off.Result("textDocument/inlayHint", {{"textDocument", {{"uri", kErmUri}}}}));
 }
 
+// A raw register of the script: a code action that opens the rename prompt,
+// and the rename that declares the name and uses it everywhere, refused when
+// the pair would not compile or its output would change.
+TEST(LanguageServerFeatures, NamesARawRegister) {
+  PairSession session;
+  session.Replace(kErmUri, "!!VRv402:S1;!!VRv402:S$GOLD$; !!VRv0403:S1;\r\n");
+  const Json actions = session.Result("textDocument/codeAction", {{"textDocument", {{"uri", kErmUri}}},
+                                                                  {"range", RangeOf(0, 5, 5)},
+                                                                  {"context", {{"diagnostics", Json::array()}}}});
+  ASSERT_EQ(1u, actions.size()) << actions;
+  EXPECT_EQ("Назвать регистр v402…", actions[0]["title"]);
+  EXPECT_EQ("editor.action.rename", actions[0]["command"]["command"]);
+
+  Json params = Session::At(kErmUri, 0, 5);
+  params["newName"] = "TAX";
+  const Json edit = session.Result("textDocument/rename", params);
+  EXPECT_EQ((Json{{{"range", RangeOf(3, 0, 0)}, {"newText", "TAX = v402\r\n"}}}),
+            edit["changes"][std::string(kTxtUri)]);
+  EXPECT_EQ((Json{{{"range", RangeOf(0, 4, 8)}, {"newText", "$TAX$"}},
+                  {{"range", RangeOf(0, 16, 20)}, {"newText", "$TAX$"}}}),
+            edit["changes"][std::string(kErmUri)]);
+
+  params["newName"] = "GOLD";
+  EXPECT_NE(std::string::npos,
+            session.Request("textDocument/rename", params)["error"]["message"].get<std::string>().find(
+                "С этим именем пара не компилируется: "));
+  Json zeros = Session::At(kErmUri, 0, 35);
+  zeros["newName"] = "TAX";
+  EXPECT_EQ("Вывод компилятора изменился бы: регистр не переименован",
+            session.Request("textDocument/rename", zeros)["error"]["message"]);
+}
+
 TEST(LanguageServerFeatures, RenamesAcrossThePairOrRefuses) {
   PairSession session;
   Json params = Session::At(kErmUri, 0, 6);

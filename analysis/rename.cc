@@ -28,23 +28,23 @@ bool ReadAsWritten(const PairAnalysis& probe, std::string_view name) {
                      [&](const Reference& reference) { return reference.Target == 0 && reference.Index == 0; });
 }
 
-// The text with the edits of file made, in one pass from the front: made
+// The text with every use in file renamed, in one pass from the front: made
 // one by one in place, each would move the whole rest of the text.
-std::string Applied(std::string_view text, const std::vector<TextEdit>& edits, PairFile file) {
-  std::vector<const TextEdit*> ordered;
-  for (const TextEdit& edit : edits) {
-    if (edit.File == file) ordered.push_back(&edit);
+std::string Applied(std::string_view text, const std::vector<std::pair<PairFile, ByteSpan>>& uses, PairFile file,
+                    std::string_view new_name) {
+  std::vector<ByteSpan> ordered;
+  for (const auto& [use_file, span] : uses) {
+    if (use_file == file) ordered.push_back(span);
   }
-  std::sort(ordered.begin(), ordered.end(),
-            [](const TextEdit* a, const TextEdit* b) { return a->Span.Begin < b->Span.Begin; });
+  std::sort(ordered.begin(), ordered.end(), [](const ByteSpan& a, const ByteSpan& b) { return a.Begin < b.Begin; });
   std::string out;
   std::size_t at = 0;
-  for (const TextEdit* edit : ordered) {
-    const auto begin = static_cast<std::size_t>(edit->Span.Begin);
+  for (const ByteSpan& span : ordered) {
+    const auto begin = static_cast<std::size_t>(span.Begin);
     if (begin < at) continue;  // uses never overlap; a broken one is left out
     out.append(text, at, begin - at);
-    out += edit->NewText;
-    at = static_cast<std::size_t>(edit->Span.End);
+    out += new_name;
+    at = static_cast<std::size_t>(span.End);
   }
   if (at < text.size()) out.append(text, at);
   return out;
@@ -79,16 +79,21 @@ std::variant<std::vector<TextEdit>, std::string> PairAnalysis::Rename(PairFile f
   if (probe.Error) return probe.Error->Text;
   if (!ReadAsWritten(probe, new_name)) return std::string(kReadOtherwise.view());
 
-  std::vector<TextEdit> edits;
-  for (const auto& [use_file, span] : Uses(declaration)) edits.push_back({use_file, span, std::string(new_name)});
-
-  // Collisions with other names: the renamed pair must compile as before.
-  const PairAnalysis renamed =
-      Analyse(Applied(declarations_, edits, PairFile::Declarations), Applied(script_, edits, PairFile::Script));
-  if (renamed.Error && (!Error || renamed.Error->File != Error->File || renamed.Error->Text != Error->Text)) {
-    return renamed.Error->Text;
+  const std::vector<std::pair<PairFile, ByteSpan>> uses = Uses(declaration);
+  {
+    // Collisions with other names: the renamed pair must compile as before.
+    // Its analysis is gone before the edits are made: on a name used on
+    // every line each is as large as the analysis of the pair.
+    const PairAnalysis renamed = Analyse(Applied(declarations_, uses, PairFile::Declarations, new_name),
+                                         Applied(script_, uses, PairFile::Script, new_name));
+    if (renamed.Error && (!Error || renamed.Error->File != Error->File || renamed.Error->Text != Error->Text)) {
+      return renamed.Error->Text;
+    }
+    if (!SameMeaning(*this, renamed)) return std::string(kReadOtherwise.view());
   }
-  if (!SameMeaning(*this, renamed)) return std::string(kReadOtherwise.view());
+  std::vector<TextEdit> edits;
+  edits.reserve(uses.size());
+  for (const auto& [use_file, span] : uses) edits.push_back({use_file, span, std::string(new_name)});
   return edits;
 }
 

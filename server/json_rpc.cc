@@ -62,7 +62,11 @@ std::string ErrorText(const Json& id, int code, const std::string& message) {
 // The envelope as the JSON library orders its keys.
 std::string ResultText(const Json& id, RpcResult result) {
   if (Json* tree = std::get_if<Json>(&result)) return SerializeJson(ResultResponse(id, std::move(*tree)));
-  return R"({"id":)" + SerializeJson(id) + R"(,"jsonrpc":"2.0","result":)" + std::get<JsonText>(result).Text + "}";
+  // A long answer is wrapped where it lies, not copied.
+  std::string& text = std::get<JsonText>(result).Text;
+  text.insert(0, R"({"id":)" + SerializeJson(id) + R"(,"jsonrpc":"2.0","result":)");
+  text += '}';
+  return std::move(text);
 }
 
 }  // namespace

@@ -504,6 +504,11 @@ Json RangeJson(const LineMap& map, ByteSpan span) {
   return {{"start", ToJson(map.PositionOf(span.Begin))}, {"end", ToJson(map.PositionOf(span.End))}};
 }
 
+// Room for an answer of count locations, each with text of about its_text
+// bytes, and the envelope around it: a long answer then grows and is wrapped
+// without being copied (the pages not written cost no memory).
+std::size_t AnswerCapacity(std::size_t count, std::size_t its_text) { return count * (its_text + 120) + 256; }
+
 // The same range written as JSON text, for answers too large to build as a
 // tree: a tree takes tens of times the text's memory.
 void AppendRange(std::string& out, const LineMap& map, ByteSpan span) {
@@ -671,8 +676,11 @@ RpcResult LanguageServer::References(const Json& params) {
   std::array<std::string, 2> uris;
   for (const PairFile file : {PairFile::Declarations, PairFile::Script})
     AppendJsonString(uris[Index(file)], at.Pair->Uri(file));
-  std::string out = "[";
-  for (const auto& [use_file, span] : at.Analysis->Uses(at.Index)) {
+  const std::vector<std::pair<PairFile, ByteSpan>> uses = at.Analysis->Uses(at.Index);
+  std::string out;
+  out.reserve(AnswerCapacity(uses.size(), std::max(uris[0].size(), uris[1].size())));
+  out += '[';
+  for (const auto& [use_file, span] : uses) {
     if (!with_declaration && use_file == declaration.File && span == declaration.NameSpan) continue;
     if (out.size() > 1) out += ',';
     out += R"({"range":)";
@@ -736,7 +744,9 @@ Json LanguageServer::InlayHints(const Json& params) {
 
 JsonText LanguageServer::WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits) {
   // A rename of a name used on every line: written as text, file by file.
-  std::string out = R"({"changes":{)";
+  std::string out;
+  if (!edits.empty()) out.reserve(AnswerCapacity(edits.size(), 3 * edits.front().NewText.size()));
+  out += R"({"changes":{)";
   bool first_file = true;
   for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
     bool first = true;

@@ -211,7 +211,8 @@ test('the quick fix declares the variable in quest.txt', async () => {
   await open('quest.erm');
   await goTo(6, 7);
   await page.keyboard.press('Control+.');
-  const fix = page.locator('.action-widget .monaco-list-row', { hasText: 'Объявить REWARD в quest.txt' });
+  // The editor speaks English here, and so do the fixes' titles.
+  const fix = page.locator('.action-widget .monaco-list-row', { hasText: 'Declare REWARD in quest.txt' });
   await until('the fix chosen', async () => (await fix.getAttribute('class')).includes('focused'));
   await page.keyboard.press('Enter');
   await until('the error gone from Problems', async () => !(await problems()).some((row) => row.includes('$REWARD$')));

@@ -9,6 +9,7 @@ namespace varnel {
 void WorkspaceStore::SetFolders(std::vector<std::string> folders) {
   folders_ = std::move(folders);
   scripts_.clear();
+  index_.clear();
   cut_ = false;
   joined_ = false;
   const PathStyle style = system_.Style();
@@ -23,21 +24,19 @@ void WorkspaceStore::SetFolders(std::vector<std::string> folders) {
       for (File* file : {&kept.Declarations, &kept.Text}) {
         if (const auto open = open_.find(file->Path); open != open_.end()) file->Open = open->second;
       }
+      if (kept.Pair) index_.emplace(kept.Declarations.Path, std::pair{scripts_.size(), true});
+      index_.emplace(kept.Text.Path, std::pair{scripts_.size(), false});
       scripts_.push_back(std::move(kept));
     }
   }
 }
 
 WorkspaceStore::File* WorkspaceStore::FindFile(const std::string& path, std::size_t* script) {
-  for (std::size_t i = 0; i < scripts_.size(); ++i) {
-    for (File* file : {&scripts_[i].Declarations, &scripts_[i].Text}) {
-      if (!file->Path.empty() && file->Path == path) {
-        if (script != nullptr) *script = i;
-        return file;
-      }
-    }
-  }
-  return nullptr;
+  const auto found = index_.find(path);
+  if (found == index_.end()) return nullptr;
+  const auto [at, declarations] = found->second;
+  if (script != nullptr) *script = at;
+  return declarations ? &scripts_[at].Declarations : &scripts_[at].Text;
 }
 
 void WorkspaceStore::SetOpenText(const std::string& path, std::shared_ptr<const Cp1251Text> text) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mod/mod_scripts.h"
@@ -80,6 +81,8 @@ class WorkspaceStore {
   std::vector<std::string> folders_;
   bool cut_ = false;
   std::vector<Script> scripts_;
+  // Each file's script, and whether it is that script's declarations.
+  std::map<std::string, std::pair<std::size_t, bool>, std::less<>> index_;
   std::map<std::string, std::shared_ptr<const Cp1251Text>, std::less<>> open_;
   bool joined_ = false;
   RegisterLedger ledger_;

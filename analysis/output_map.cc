@@ -30,7 +30,7 @@ std::vector<std::int32_t> LineStarts(std::string_view text) {
 // and what it stands for, or a "~" declaration, which stands for nothing.
 struct Construct {
   ByteSpan Whole;
-  const std::string* StandsFor;  // nullptr for a declaration
+  const std::string_view* StandsFor;  // nullptr for a declaration
 };
 
 std::vector<Construct> ConstructsOf(const PairAnalysis& analysis) {
@@ -65,7 +65,7 @@ std::optional<OutputMap> OutputMap::Build(const PairAnalysis& analysis, std::str
     if (at == construct_at) {
       const Construct& construct = constructs[next++];
       if (construct.StandsFor != nullptr) {
-        const std::string& expansion = *construct.StandsFor;
+        const std::string_view expansion = *construct.StandsFor;
         if (expansion.size() > static_cast<std::size_t>(out_size - out) ||
             output.compare(static_cast<std::size_t>(out), expansion.size(), expansion) != 0) {
           return std::nullopt;

@@ -103,7 +103,8 @@ PairAnalysis PairAnalysis::Analyse(std::string_view declarations, std::string_vi
     PairAnalysis analysis;
     analysis.declarations_ = std::string(declarations);
     analysis.script_ = std::string(script);
-    PairCollector collector(analysis.declarations_, analysis.script_, analysis.Declarations, analysis.References);
+    PairCollector collector(analysis.declarations_, analysis.script_, analysis.Declarations, analysis.References,
+                            analysis.stands_for_);
     analysis.Error =
         StageDriver(analysis.declarations_, analysis.script_, &collector, &analysis.broken_, &analysis.Errors)
             .Run(true);

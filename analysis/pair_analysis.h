@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/text_pool.h"
+
 namespace varnel {
 
 enum class PairFile { Declarations, Script };  // quest.txt, quest.erm
@@ -50,12 +52,12 @@ struct Declaration {
 // One $NAME$, @NAME@ or (NAME) of the script.
 struct Reference {
   NameKind Kind = NameKind::Variable;
-  unsigned char Sigil = '$';  // '$', '@' or '('
-  ByteSpan Whole;             // delimiters included
-  ByteSpan NameSpan;          // the name as written, without its [index]
-  std::int32_t Index = 0;     // 0 without an [index]
-  int Target = -1;            // index into Declarations; -1 when undeclared
-  std::string StandsFor;      // "v103", "103", the constant's text (index applied)
+  unsigned char Sigil = '$';   // '$', '@' or '('
+  ByteSpan Whole;              // delimiters included
+  ByteSpan NameSpan;           // the name as written, without its [index]
+  std::int32_t Index = 0;      // 0 without an [index]
+  int Target = -1;             // index into Declarations; -1 when undeclared
+  std::string_view StandsFor;  // "v103", "103", the constant's text (index applied); kept by the analysis
 };
 
 struct CompletionItem {
@@ -108,6 +110,7 @@ class PairAnalysis {
   std::string declarations_;
   std::string script_;
   std::vector<ByteSpan> broken_;  // script constructs the pass broke off in, in order
+  TextPool stands_for_;           // what the references stand for, each text once
 };
 
 }  // namespace varnel

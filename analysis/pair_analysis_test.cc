@@ -137,7 +137,7 @@ TEST(PairAnalysis, GoesOnAfterAnError) {
   for (const Declaration& d : analysis.Declarations) names.push_back(d.Name);
   EXPECT_EQ((std::vector<std::string>{"X", "Z", "L"}), names);
   std::vector<std::string> stands_for;
-  for (const Reference& r : analysis.References) stands_for.push_back(r.StandsFor);
+  for (const Reference& r : analysis.References) stands_for.emplace_back(r.StandsFor);
   EXPECT_EQ((std::vector<std::string>{"", "v1", "v3", "v9"}), stands_for);
 }
 

@@ -79,7 +79,7 @@ void PairCollector::VariableReferenced(std::string_view whole, std::string_view 
     // The expansion is the compiler's own.
     expansion_.Clear();
     EmitVariable(expansion_, *value, reference.Sigil == '@', index);
-    reference.StandsFor = std::string(expansion_.bytes());
+    reference.StandsFor = stands_for_.Keep(expansion_.bytes());
   }
   references_.push_back(std::move(reference));
   script_end_ = references_.back().Whole.End;
@@ -95,7 +95,7 @@ void PairCollector::ConstantReferenced(std::string_view whole, std::string_view 
   if (text) {
     if (const auto found = constants_.find(FoldedName(name)); found != constants_.end())
       reference.Target = found->second;
-    reference.StandsFor = std::string(*text);
+    reference.StandsFor = stands_for_.Keep(*text);
   }
   references_.push_back(std::move(reference));
   script_end_ = references_.back().Whole.End;

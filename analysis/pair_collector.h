@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/pair_analysis.h"
+#include "analysis/text_pool.h"
 #include "compiler/stage/output_buffer.h"
 #include "compiler/stage/pass_listener.h"
 
@@ -17,8 +18,8 @@ namespace varnel {
 class PairCollector final : public PassListener {
  public:
   PairCollector(std::string_view declarations, std::string_view script, std::vector<Declaration>& found,
-                std::vector<Reference>& references)
-      : declarations_(declarations), script_(script), found_(found), references_(references) {}
+                std::vector<Reference>& references, TextPool& stands_for)
+      : declarations_(declarations), script_(script), found_(found), references_(references), stands_for_(stands_for) {}
 
   void ConstantDeclared(std::string_view whole, std::string_view name, std::string_view text) override;
   void VariableDeclared(std::string_view whole, std::string_view name, std::string_view value) override;
@@ -43,6 +44,7 @@ class PairCollector final : public PassListener {
   std::string_view script_;
   std::vector<Declaration>& found_;
   std::vector<Reference>& references_;
+  TextPool& stands_for_;
   // A variable's value text lies in its file once per declaration, and the
   // pass hands over the very text its lookup found.
   std::unordered_map<const char*, int> variables_;

@@ -14,7 +14,8 @@ namespace {
 // is the one kept before.
 TEST(TextPool, KeepsEveryTextAcrossBlocksAndMoves) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 3000; ++i) texts.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), 'x'));
+  for (int i = 0; i < 3000; ++i)
+    texts.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), 'x'));
   texts.push_back(std::string(4096, 'a'));  // the longest that shares a block
   texts.push_back(std::string(4097, 'c'));
   texts.push_back(std::string(70000, 'b'));

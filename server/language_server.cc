@@ -57,10 +57,10 @@ std::string ForeignMessage(char32_t code) {
   return ShownText(kHead) + shown + ShownText("\xBB (") + number + ShownText(kTail);
 }
 
-std::string Shortened(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  text.resize(limit);
-  return text + "...";
+// Cut in Windows-1251, a byte a character, so no letter is cut in two.
+std::string Shortened(std::string_view cp1251, std::size_t limit) {
+  if (cp1251.size() <= limit) return ShownText(cp1251);
+  return ShownText(cp1251.substr(0, limit)) + "...";
 }
 
 }  // namespace
@@ -704,7 +704,7 @@ Json LanguageServer::DocumentSymbols(const Json& params) {
     const Declaration& declaration = analysis.Declarations[static_cast<std::size_t>(index)];
     symbols.push_back({
         {"name", ShownText(declaration.Name)},
-        {"detail", Shortened(ShownText(declaration.Value), 60)},
+        {"detail", Shortened(declaration.Value, 60)},
         {"kind", SymbolKind(declaration.Kind)},
         {"range", RangeJson(map, declaration.Whole)},
         {"selectionRange", RangeJson(map, declaration.NameSpan)},

@@ -493,6 +493,18 @@ TEST(LanguageServerFeatures, HoversDefinesAndFindsReferences) {
   EXPECT_EQ(RangeOf(2, 0, 5), symbols[2]["selectionRange"]);
 }
 
+// A long constant's text is cut between letters, never inside one.
+TEST(LanguageServerFeatures, ShortensAnOutlinesDetailBetweenLetters) {
+  Session session;
+  session.platform.files["/mod/src/quest.txt"] = W(u8"(TALE) = '") + std::string(70, '\xC6') + "'\r\n";
+  session.Open(kErmUri, "!!IF:M^(TALE)^;\r\n");
+  const Json symbols = session.Result("textDocument/documentSymbol", {{"textDocument", {{"uri", kTxtUri}}}});
+  ASSERT_EQ(1u, symbols.size()) << symbols;
+  std::string letters;
+  for (int i = 0; i < 60; ++i) letters += "Ж";
+  EXPECT_EQ(letters + "...", symbols[0]["detail"]);
+}
+
 // After each reference, what it becomes; only in the script, only in the
 // range asked, and not when the setting turns them off.
 TEST(LanguageServerFeatures, ShowsWhatEachReferenceBecomes) {

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "mod/game_outputs.h"
-#include "platform/files-posix.h"
+#include "mod_tool_run.h"
 #include "temporary_folder.h"
 #include "test_text.h"
-#include "text/terminal_text.h"
 
 namespace varnel {
 namespace {
@@ -50,28 +49,6 @@ TEST(GameLocation, ReadAsTheGamePrintsIt) {
   }
 }
 
-class FilesOnly final : public PosixFilesPlatform {
- public:
-  std::vector<NativePath> Arguments() override { return {}; }
-  void ShowMessage(const Message&) override { ADD_FAILURE() << "the tool shows no message box"; }
-  void PlaySound(const std::string&) override { ADD_FAILURE() << "the tool plays no sound"; }
-};
-
-class Recorded final : public ToolConsole {
- public:
-  void Line(ConsoleStream stream, const Message& message) override {
-    (stream == ConsoleStream::Output ? out : err) += MessageForTerminal(message);
-  }
-  std::string out;
-  std::string err;
-};
-
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 // A game folder: a pair for Data\s, one for Data\s\lib with the same name,
 // and one whose output is stale.
 class FromTheGame : public ::testing::Test {
@@ -92,15 +69,7 @@ class FromTheGame : public ::testing::Test {
     folder_.Write(path, W(text));
   }
 
-  ToolRun Tool(const std::vector<std::string>& arguments) {
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.root());
-    FilesOnly platform;
-    Recorded console;
-    const int status = RunModTool(arguments, platform, console);
-    std::filesystem::current_path(before);
-    return {status, console.out, console.err};
-  }
+  ToolRun Tool(const std::vector<std::string>& arguments) { return RunModToolIn(folder_.root(), arguments); }
 
   TemporaryFolder folder_{"varnel-game"};
 };

@@ -11,36 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files-posix.h"
+#include "mod_tool_run.h"
 #include "temporary_folder.h"
 #include "test_text.h"
-#include "text/terminal_text.h"
 
 namespace varnel {
 namespace {
-
-class FilesOnly final : public PosixFilesPlatform {
- public:
-  std::vector<NativePath> Arguments() override { return {}; }
-  void ShowMessage(const Message&) override { ADD_FAILURE() << "the tool shows no message box"; }
-  void PlaySound(const std::string&) override { ADD_FAILURE() << "the tool plays no sound"; }
-};
-
-// Each line as the terminal shows it.
-class Recorded final : public ToolConsole {
- public:
-  void Line(ConsoleStream stream, const Message& message) override {
-    (stream == ConsoleStream::Output ? out : err) += MessageForTerminal(message);
-  }
-  std::string out;
-  std::string err;
-};
-
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 class ModTool : public ::testing::Test {
  protected:
@@ -63,15 +39,7 @@ class ModTool : public ::testing::Test {
   }
 
   // Started in the temporary folder, as a modder starts it above the mod.
-  ToolRun Tool(const std::vector<std::string>& arguments) {
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.root());
-    FilesOnly platform;
-    Recorded console;
-    const int status = RunModTool(arguments, platform, console);
-    std::filesystem::current_path(before);
-    return {status, console.out, console.err};
-  }
+  ToolRun Tool(const std::vector<std::string>& arguments) { return RunModToolIn(folder_.root(), arguments); }
 
   TemporaryFolder folder_{"varnel-mod"};
 };

@@ -5,7 +5,7 @@
 #ifndef _WIN32
 #include <filesystem>
 
-#include "platform/files-posix.h"
+#include "files_only_platform.h"
 #include "temporary_folder.h"
 #include "test_text.h"
 #endif
@@ -14,13 +14,6 @@ namespace varnel {
 namespace {
 
 #ifndef _WIN32
-class FilesOnly final : public PosixFilesPlatform {
- public:
-  std::vector<NativePath> Arguments() override { return {}; }
-  void ShowMessage(const Message&) override {}
-  void PlaySound(const std::string&) override { ADD_FAILURE() << "no sound for a compile of every pair"; }
-};
-
 // The mod tool's build and summary, for the editor: a failure a line, the
 // paths as the terminal shows them.
 TEST(CompileAllInFolder, BuildsEveryPairAndSaysHowItWent) {
@@ -30,7 +23,7 @@ TEST(CompileAllInFolder, BuildsEveryPairAndSaysHowItWent) {
   folder.Write("mod/src/quest.erm", "!!VR$GOLD$:S1;\n");
   folder.Write("mod/src/deep/hero.txt", "HP = v101\r\n");
   folder.Write("mod/src/deep/hero.erm", "!!VR$HP$:S1;\n!!VR$NO\x1B$:S1;\n");
-  FilesOnly platform;
+  FilesOnlyPlatform platform;
   const std::string root = (folder.root() / "mod").string();
   const CompileAllOutcome first = CompileAllInFolder(platform, root);
   EXPECT_FALSE(first.Succeeded);
@@ -53,6 +46,7 @@ TEST(CompileAllInFolder, BuildsEveryPairAndSaysHowItWent) {
                                           "лежит .txt с тем же именем."}),
             (std::filesystem::create_directories(folder.root() / "mod/src/deep/x"),
              CompileAllInFolder(platform, root + "/src/deep/x")));
+  EXPECT_TRUE(platform.sounds.empty()) << "no sound for a compile of every pair";
 }
 #endif
 

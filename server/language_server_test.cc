@@ -11,7 +11,7 @@
 #ifndef _WIN32
 #include <filesystem>
 
-#include "platform/files-posix.h"
+#include "files_only_platform.h"
 #include "temporary_folder.h"
 #endif
 
@@ -601,15 +601,8 @@ TEST(LanguageServerFeatures, OffersToDeclareAnUndeclaredVariable) {
 }
 
 #ifndef _WIN32
-class FilesOnly final : public PosixFilesPlatform {
- public:
-  std::vector<NativePath> Arguments() override { return {}; }
-  void ShowMessage(const Message&) override {}
-  void PlaySound(const std::string&) override {}
-};
-
 // A mod of two pairs on disk whose declarations collide, quest.erm open.
-struct ModSession : BasicSession<FilesOnly> {
+struct ModSession : BasicSession<FilesOnlyPlatform> {
   TemporaryFolder folder{"varnel-ledger"};
   std::string quest_erm, quest_txt, hero_txt;
 

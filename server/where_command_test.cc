@@ -5,7 +5,7 @@
 #ifndef _WIN32
 #include <filesystem>
 
-#include "platform/files-posix.h"
+#include "files_only_platform.h"
 #include "server/file_uri.h"
 #include "temporary_folder.h"
 #include "test_text.h"
@@ -15,13 +15,6 @@ namespace varnel {
 namespace {
 
 #ifndef _WIN32
-class FilesOnly final : public PosixFilesPlatform {
- public:
-  std::vector<NativePath> Arguments() override { return {}; }
-  void ShowMessage(const Message&) override {}
-  void PlaySound(const std::string&) override { ADD_FAILURE() << "no sound"; }
-};
-
 // The mod tool's answer for the editor: the script's URI and the place in
 // the editor's units, where Russian letters in front of it count as one
 // UTF-16 unit or two UTF-8 bytes each.
@@ -31,7 +24,7 @@ TEST(WhereFromGame, OpensTheScriptAtThePlace) {
   folder.Write("mod/src/quest.txt", "GOLD = v100\r\n");
   folder.Write("mod/src/quest.erm", W("~X = v5\n!!IF:M^Сэр^;!!VR$GOLD$:S$X$;\n"));
   folder.Write("mod/quest.erm", W("!!IF:M^Сэр^;!!VRv100:Sv5;\n"));
-  FilesOnly platform;
+  FilesOnlyPlatform platform;
   const std::string root = (folder.root() / "mod").string();
   const WhereOutcome utf16 = WhereFromGame(platform, root, "   Location: quest.erm:1:19\r\n", PositionEncoding::Utf16);
   EXPECT_EQ(FileUriOf(root + "/src/quest.erm", PathStyle::Posix), utf16.Uri);
@@ -46,6 +39,7 @@ TEST(WhereFromGame, OpensTheScriptAtThePlace) {
             WhereFromGame(platform, root, "quest.erm:1:19", PositionEncoding::Utf16).Text);
   EXPECT_EQ("Папка не найдена: " + root + "/nowhere",
             WhereFromGame(platform, root + "/nowhere", "quest.erm:1:1", PositionEncoding::Utf16).Text);
+  EXPECT_TRUE(platform.sounds.empty()) << "no sound";
 }
 #endif
 

@@ -5,7 +5,7 @@
 #ifndef _WIN32
 #include <filesystem>
 
-#include "platform/files-posix.h"
+#include "files_only_platform.h"
 #include "server/compile_command.h"
 #include "temporary_folder.h"
 #endif
@@ -14,17 +14,10 @@ namespace varnel {
 namespace {
 
 #ifndef _WIN32
-class FilesOnly final : public PosixFilesPlatform {
- public:
-  std::vector<NativePath> Arguments() override { return {}; }
-  void ShowMessage(const Message&) override {}
-  void PlaySound(const std::string&) override {}
-};
-
 // Two pairs and a plain script of one mod, the store over its folder.
 struct Workspace {
   TemporaryFolder folder{"varnel-workspace"};
-  FilesOnly platform;
+  FilesOnlyPlatform platform;
   WorkspaceStore store{platform};
   std::string root;
 

@@ -127,66 +127,66 @@ vim.api.nvim_create_autocmd({ 'BufReadPost', 'BufNewFile' }, {
   end,
 })
 
+-- The running Varnel_LS (attached to the current buffer when asked), or nil.
+local function varnel_client(attached_here)
+  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
+    if client.name == 'Varnel_LS' and (not attached_here or vim.lsp.buf_is_attached(0, client.id)) then
+      return client
+    end
+  end
+end
+
+-- One of the server's commands; handler(err, result) gets its answer.
+local function execute(client, command, arguments, handler)
+  local params = { command = command, arguments = arguments }
+  if vim.fn.has('nvim-0.11') == 1 then
+    client:request('workspace/executeCommand', params, handler)
+  else
+    client.request('workspace/executeCommand', params, handler)
+  end
+end
+
 -- :VarnelCompile compiles the pair of the current file as the buffers show
 -- it, unsaved edits included: the request sends every pending change first.
 vim.api.nvim_create_user_command('VarnelCompile', function()
-  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
-    if client.name == 'Varnel_LS' and vim.lsp.buf_is_attached(0, client.id) then
-      local params = { command = 'varnel.compile', arguments = { vim.uri_from_bufnr(0) } }
-      if vim.fn.has('nvim-0.11') == 1 then
-        client:request('workspace/executeCommand', params)
-      else
-        client.request('workspace/executeCommand', params, nil)
-      end
-      return
-    end
+  local client = varnel_client(true)
+  if not client then
+    vim.notify('VarnelCompile: этот файл не из пары (quest.erm и quest.txt в одной папке), '
+                 .. 'Varnel_LS с ним не работает', vim.log.levels.WARN)
+    return
   end
-  vim.notify('VarnelCompile: этот файл не из пары (quest.erm и quest.txt в одной папке), '
-               .. 'Varnel_LS с ним не работает', vim.log.levels.WARN)
+  execute(client, 'varnel.compile', { vim.uri_from_bufnr(0) })
 end, {})
 
 -- :VarnelCompileAll compiles every pair below Neovim's working directory, as
 -- Varnel_Mod build does, on the files as saved, and shows the summary.
 vim.api.nvim_create_user_command('VarnelCompileAll', function()
-  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
-    if client.name == 'Varnel_LS' then
-      vim.cmd('silent! wall')
-      local params = { command = 'varnel.compileAll', arguments = { vim.uri_from_fname(vim.fn.getcwd()) } }
-      if vim.fn.has('nvim-0.11') == 1 then
-        client:request('workspace/executeCommand', params)
-      else
-        client.request('workspace/executeCommand', params, nil)
-      end
-      return
-    end
+  local client = varnel_client(false)
+  if not client then
+    vim.notify('VarnelCompileAll: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
+    return
   end
-  vim.notify('VarnelCompileAll: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
+  vim.cmd('silent! wall')
+  execute(client, 'varnel.compileAll', { vim.uri_from_fname(vim.fn.getcwd()) })
 end, {})
 
 -- :VarnelWhere quest.erm:120:7 (or the whole "Location:" line of the game's
 -- log) opens the script where that place of its output came from, the pairs
 -- below Neovim's working directory searched as Varnel_Mod where does.
 vim.api.nvim_create_user_command('VarnelWhere', function(command)
-  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
-    if client.name == 'Varnel_LS' then
-      local params = { command = 'varnel.whereFromGame',
-                       arguments = { command.args, vim.uri_from_fname(vim.fn.getcwd()) } }
-      -- Null when there is no such place: the server has said why.
-      local function opened(err, location)
-        if err or not location then return end
-        if vim.lsp.util.show_document then
-          vim.lsp.util.show_document(location, client.offset_encoding, { focus = true })
-        else
-          vim.lsp.util.jump_to_location(location, client.offset_encoding)
-        end
-      end
-      if vim.fn.has('nvim-0.11') == 1 then
-        client:request('workspace/executeCommand', params, opened)
-      else
-        client.request('workspace/executeCommand', params, opened)
-      end
-      return
+  local client = varnel_client(false)
+  if not client then
+    vim.notify('VarnelWhere: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
+    return
+  end
+  -- Null when there is no such place: the server has said why.
+  local function opened(err, location)
+    if err or not location then return end
+    if vim.lsp.util.show_document then
+      vim.lsp.util.show_document(location, client.offset_encoding, { focus = true })
+    else
+      vim.lsp.util.jump_to_location(location, client.offset_encoding)
     end
   end
-  vim.notify('VarnelWhere: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
+  execute(client, 'varnel.whereFromGame', { command.args, vim.uri_from_fname(vim.fn.getcwd()) }, opened)
 end, { nargs = '+' })

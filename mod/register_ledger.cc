@@ -40,15 +40,6 @@ class LineIndex {
 
 Message& AddNumber(Message& message, std::int64_t number) { return message.Text(std::to_string(number)); }
 
-std::string Range(const Claim& claim) {
-  std::string text = RegisterText(claim.Kind, claim.First);
-  if (claim.Count > 1) {
-    static constexpr Cp1251Literal kDash = u8"–";
-    text += std::string(kDash.view()) + RegisterText(claim.Kind, claim.First + claim.Count - 1);
-  }
-  return text;
-}
-
 // "ARMY[4]" for a block, the name alone for anything else.
 std::string Shown(const Claim& claim) {
   return claim.Block ? claim.Name + "[" + std::to_string(claim.Count) + "]" : claim.Name;
@@ -206,7 +197,12 @@ class Collector {
           Warn(later.File, later.Span, AddNumber(text, earlier.Line));
         } else {
           Message text(kBlock);
-          text.Text(Shown(a)).Text(" (").Text(Range(a)).Text(")").Text(kReaches).Text(RegisterText(b.Kind, b.First));
+          text.Text(Shown(a))
+              .Text(" (")
+              .Text(ClaimedRegisters(a))
+              .Text(")")
+              .Text(kReaches)
+              .Text(RegisterText(b.Kind, b.First));
           text.Text(": ").Text(b.Name).Text(kLine);
           Warn(a.File, a.Span, AddNumber(text, b.Line));
         }
@@ -225,7 +221,12 @@ class Collector {
       const Claim& block = out_.Claims[static_cast<std::size_t>(index)];
       if (!block.Block || (reference.Index >= 0 && reference.Index < block.Count)) continue;
       Message text(kHead);
-      AddNumber(text, reference.Index).Text(kPast).Text(Shown(block)).Text(" (").Text(Range(block)).Text(")");
+      AddNumber(text, reference.Index)
+          .Text(kPast)
+          .Text(Shown(block))
+          .Text(" (")
+          .Text(ClaimedRegisters(block))
+          .Text(")");
       Warn(PairFile::Script, reference.Whole, text.Text(kGives).Text(reference.StandsFor));
     }
   }
@@ -274,6 +275,15 @@ bool SharedRegister(unsigned char kind, std::int64_t number) {
 
 std::string RegisterText(unsigned char kind, std::int64_t number) {
   return std::string(1, static_cast<char>(kind)) + std::to_string(number);
+}
+
+std::string ClaimedRegisters(const Claim& claim) {
+  std::string text = RegisterText(claim.Kind, claim.First);
+  if (claim.Count > 1) {
+    static constexpr Cp1251Literal kDash = u8"–";
+    text += std::string(kDash.view()) + RegisterText(claim.Kind, claim.First + claim.Count - 1);
+  }
+  return text;
 }
 
 ScriptClaims CollectClaims(const LedgerScript& script) { return Collector(script).Run(); }

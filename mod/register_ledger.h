@@ -77,6 +77,8 @@ bool SharedRegister(unsigned char kind, std::int64_t number);
 
 // "v100", "z-3".
 std::string RegisterText(unsigned char kind, std::int64_t number);
+// "v200–v203" for a block of four, "v100" for one register.
+std::string ClaimedRegisters(const Claim& claim);
 
 class RegisterLedger {
  public:

@@ -58,15 +58,6 @@ Message Escaped(const Message& cell, TableFormat format) {
   return quoted.Text("\"");
 }
 
-std::string Registers(const Claim& claim) {
-  std::string text = RegisterText(claim.Kind, claim.First);
-  if (claim.Count > 1) {
-    static constexpr Cp1251Literal kDash = u8"–";
-    text += std::string(kDash.view()) + RegisterText(claim.Kind, claim.First + claim.Count - 1);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::vector<Message> RegistersTable(const RegisterLedger& ledger, TableFormat format) {
@@ -92,7 +83,7 @@ std::vector<Message> RegistersTable(const RegisterLedger& ledger, TableFormat fo
     if (const int more = claim.OthersCount - static_cast<int>(claim.Others.size()); more > 0) {
       also.Text("; ").Text(kMore).Text(std::to_string(more));
     }
-    rows.push_back({Message(Registers(claim)),
+    rows.push_back({Message(ClaimedRegisters(claim)),
                     Message(claim.Way == ClaimWay::Raw ? std::string(kRaw.view()) : claim.Name), where, also});
   }
   std::vector<std::size_t> widths(4, 0);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "compiler/run/folder_platform.h"
 #include "compiler/run/paths.h"
 #include "compiler/run/run.h"
 #include "compiler/stage/compile_error.h"
@@ -16,24 +17,21 @@ namespace varnel {
 
 namespace {
 
-// The system's platform as a compiler started in one folder sees it: its
-// relative paths are taken from that folder, its message is kept, and it
-// plays nothing. The server's own working directory never changes. Its
-// paths are UTF-8, as the editor names files; a path becomes the system's
-// own (UTF-16 on Windows) only where it reaches the system's platform.
-class FolderPlatform final : public Platform {
+// The compiler's platform in the script's folder, with the editor's texts in
+// the place of the files open in it.
+class EditorFolderPlatform final : public Platform {
  public:
-  FolderPlatform(Platform& system, std::string folder, std::string argument, const std::vector<EditorFile>& open)
-      : system_(system), folder_(std::move(folder)), argument_(std::move(argument)), open_(open) {}
+  EditorFolderPlatform(Platform& system, std::string folder, std::string argument, const std::vector<EditorFile>& open)
+      : system_(system), folder_(system, std::move(folder), std::move(argument)), open_(open) {}
 
-  PathStyle Style() const override { return system_.Style(); }
-  std::vector<NativePath> Arguments() override { return {NativePath::FromUtf8(argument_)}; }
+  PathStyle Style() const override { return folder_.Style(); }
+  std::vector<NativePath> Arguments() override { return folder_.Arguments(); }
   bool FileExists(const NativePath& path) override {
-    return Open(InFolder(path)) != nullptr || system_.FileExists(SystemInFolder(path));
+    return Open(folder_.InFolder(path).Utf8()) != nullptr || folder_.FileExists(path);
   }
   LoadStatus LoadFile(const NativePath& path, LoadedFile& file) override {
-    const EditorFile* open = Open(InFolder(path));
-    if (open == nullptr) return system_.LoadFile(SystemInFolder(path), file);
+    const EditorFile* open = Open(folder_.InFolder(path).Utf8());
+    if (open == nullptr) return folder_.LoadFile(path, file);
     const std::string& bytes = open->Text->Bytes;
     if (!SameAsOnDisk(open->Path, bytes)) edited_.emplace_back(FileNamePart(open->Path, Style()));
     if (bytes.empty()) return LoadStatus::Empty;
@@ -47,24 +45,18 @@ class FolderPlatform final : public Platform {
   bool LoadedFileChanged(const LoadedFile& file) override {
     // The editor's text cannot change under the run.
     if (std::find(copies_.begin(), copies_.end(), file.Data.get()) != copies_.end()) return false;
-    return system_.LoadedFileChanged(file);
+    return folder_.LoadedFileChanged(file);
   }
-  bool SameFile(const NativePath& a, const NativePath& b) override {
-    return system_.SameFile(SystemInFolder(a), SystemInFolder(b));
-  }
+  bool SameFile(const NativePath& a, const NativePath& b) override { return folder_.SameFile(a, b); }
   std::unique_ptr<ReplacementFile> BeginReplacement(const NativePath& path) override {
-    return system_.BeginReplacement(SystemInFolder(path));
+    return folder_.BeginReplacement(path);
   }
-  void ShowMessage(const Message& message) override { message_ = message; }
-  void PlaySound(const std::string&) override {}
+  void ShowMessage(const Message& message) override { folder_.ShowMessage(message); }
+  void PlaySound(const std::string& name) override { folder_.PlaySound(name); }
 
-  const Message& Shown() const { return message_; }
+  const Message& Shown() const { return folder_.Shown(); }
   // The names of the files compiled from an editor's text that differs from disk.
   const std::vector<std::string>& Edited() const { return edited_; }
-  std::string InFolder(const NativePath& path) const {
-    return folder_ + (Style() == PathStyle::Windows ? "\\" : "/") + path.Utf8();
-  }
-  NativePath SystemInFolder(const NativePath& path) const { return NativePath::FromUtf8(InFolder(path)); }
 
  private:
   // The open file at path: on Windows any case of the name is the same file.
@@ -95,8 +87,7 @@ class FolderPlatform final : public Platform {
   }
 
   Platform& system_;
-  std::string folder_;
-  std::string argument_;
+  FolderPlatform folder_;
   const std::vector<EditorFile>& open_;
   std::vector<const char*> copies_;
   std::vector<std::string> edited_;
@@ -184,7 +175,7 @@ CompileOutcome CompileInFolder(Platform& system, const std::string& script_path,
   for (const EditorFile& file : open) {
     if (std::optional<std::string> refusal = MisreadRefusal(file, style)) return {false, std::move(*refusal)};
   }
-  FolderPlatform platform(system, folder, std::string(name), open);
+  EditorFolderPlatform platform(system, folder, std::string(name), open);
   if (RunCompiler(platform) != 0) {
     return {false, NoticeText(MessageToUtf8(platform.Shown()), base) + EditedNote(platform.Edited())};
   }

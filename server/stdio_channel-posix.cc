@@ -27,12 +27,13 @@ std::size_t ReadStdin(char* buffer, std::size_t size) {
   }
 }
 
-bool StdinArrivesWithin(int milliseconds) {
+StdinWait WaitForStdin(int milliseconds) {
   pollfd entry{STDIN_FILENO, POLLIN, 0};
   for (;;) {
     const int ready = poll(&entry, 1, milliseconds);
-    if (ready >= 0) return ready > 0;  // the end of the input counts as input
-    if (errno != EINTR) return false;
+    // The end of the input counts as input.
+    if (ready >= 0) return ready > 0 ? StdinWait::Arrived : StdinWait::Quiet;
+    if (errno != EINTR) return StdinWait::Unknown;
   }
 }
 

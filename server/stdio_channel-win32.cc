@@ -22,17 +22,17 @@ std::size_t ReadStdin(char* buffer, std::size_t size) {
   return got;
 }
 
-bool StdinArrivesWithin(int milliseconds) {
+StdinWait WaitForStdin(int milliseconds) {
   // Only a pipe can be asked; it is what editors give.
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   for (int waited = 0;; waited += 10) {
     DWORD available = 0;
     if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) {
       // A broken pipe is the end of the input, which the next read sees.
-      return GetLastError() == ERROR_BROKEN_PIPE;
+      return GetLastError() == ERROR_BROKEN_PIPE ? StdinWait::Arrived : StdinWait::Unknown;
     }
-    if (available > 0) return true;
-    if (waited >= milliseconds) return false;
+    if (available > 0) return StdinWait::Arrived;
+    if (waited >= milliseconds) return StdinWait::Quiet;
     Sleep(10);
   }
 }

@@ -14,9 +14,18 @@ void PrepareStdio();
 // of the input or on an error.
 std::size_t ReadStdin(char* buffer, std::size_t size);
 
+enum class StdinWait {
+  Arrived,  // some waits, or the input has ended
+  Quiet,    // none came within the time
+  Unknown,  // it cannot be told: only a read shows
+};
+
+// Waits up to the time for input to arrive.
+StdinWait WaitForStdin(int milliseconds);
+
 // True when input arrives within the time, at once when some waits
 // already; false when none came, or when that cannot be told.
-bool StdinArrivesWithin(int milliseconds);
+inline bool StdinArrivesWithin(int milliseconds) { return WaitForStdin(milliseconds) == StdinWait::Arrived; }
 
 // False when the client is gone.
 bool WriteStdout(std::string_view bytes);

@@ -31,6 +31,10 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 struct Settings {
   std::string compiler;
+  std::string before;  // another build of the compiler, timed in the same rounds; empty: none
+  // With names: only those of the runs against the floor (typical128m,
+  // plain128m, typical8m, typical100k, sound100k), and nothing else.
+  std::vector<std::string> only;
   std::string corpus_tool;  // varnel-corpus, beside this program
   std::string alsa_config;
   fs::path sound;  // success.wav, for the run that finds one and no device
@@ -143,6 +147,7 @@ struct Case {
   std::uintmax_t OutputBytes() const { return fs::file_size(Output()); }
 
   Command Compiler(const Settings& settings) const { return {{settings.compiler, name + ".erm"}, src, {}}; }
+  Command Before(const Settings& settings) const { return {{settings.before, name + ".erm"}, src, {}}; }
   Command Dd() const {
     return {{"dd", "if=" + Script().string(), "of=" + (dir / "dd.out").string(), "bs=1M", "conv=fsync", "status=none"},
             dir,
@@ -229,7 +234,7 @@ std::string MemoryCell(const Case& c, const Stats& compiler) {
 struct FloorRow {
   std::string label;
   Case c;
-  std::vector<Stats> stats;  // compiler, dd, cat
+  std::vector<Stats> stats;  // compiler, dd, cat, and the build before when there is one
   double target;
   std::string memory;
 };
@@ -241,7 +246,9 @@ FloorRow AgainstFloor(const Settings& settings, const std::string& label, const 
   Case c = MakeCase(settings, name, options);
   if (with_sound) fs::copy_file(settings.sound, c.src / "success.wav");
   std::cerr << "  measuring " << name << "\n";
-  std::vector<Stats> stats = Measure(settings, {c.Compiler(settings), c.Dd(), c.Cat()}, rounds);
+  std::vector<Command> commands{c.Compiler(settings), c.Dd(), c.Cat()};
+  if (!settings.before.empty()) commands.push_back(c.Before(settings));
+  std::vector<Stats> stats = Measure(settings, commands, rounds);
   if (options.Kind == ScriptKind::Plain && !SameBytes(c.Script(), c.Output())) Fail(name + ": output differs");
   const std::string memory = MemoryCell(c, stats[0]);
   return {label, c, std::move(stats), target, memory};
@@ -254,6 +261,29 @@ Stats CompilerOnly(const Settings& settings, const Case& c, int rounds) {
 
 void Finish(const Case& c) { fs::remove_all(c.dir); }
 
+// The runs against the floor, with the build before beside them when there
+// is one: both ratios come from the same rounds.
+void PrintFloors(const Settings& settings, const std::vector<FloorRow>& floors) {
+  const bool before = !settings.before.empty();
+  std::cout << "\nWhole runs against the floor (median of " << settings.runs << " runs for 128 MiB, "
+            << settings.runs * 3 << " otherwise; ± is half the range):\n\n"
+            << "| Script | Size | Varnel_2B | dd floor | cat | Varnel_2B / dd | Target | Verdict |"
+            << (before ? " Before | Before / dd |" : "") << "\n|---|---|---|---|---|---|---|---|"
+            << (before ? "---|---|" : "") << "\n";
+  for (const FloorRow& row : floors) {
+    const double ratio = row.stats[0].median / row.stats[1].median;
+    std::cout << "| " << row.label << " | " << Size(static_cast<double>(row.c.script_bytes)) << " | "
+              << Time(row.stats[0]) << " | " << Time(row.stats[1]) << " | " << Time(row.stats[2]) << " | "
+              << Format("%.2f", ratio) << " | <= " << Format("%g", row.target) << " | " << Verdict(ratio <= row.target)
+              << " |";
+    if (before) {
+      std::cout << " " << Time(row.stats[3]) << " | " << Format("%.2f", row.stats[3].median / row.stats[1].median)
+                << " |";
+    }
+    std::cout << "\n";
+  }
+}
+
 int Main(const Settings& settings) {
   const int large = settings.runs;
   const int small = settings.runs * 3;
@@ -265,24 +295,41 @@ int Main(const Settings& settings) {
   CorpusOptions typical;
   typical.Declarations = 1000;
   typical.ScriptBytes = 128 << 20;
-  floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical128m", typical, large, 1.3));
-  Finish(floors.back().c);
+  const auto wanted = [&](const std::string& name) {
+    return settings.only.empty() || std::find(settings.only.begin(), settings.only.end(), name) != settings.only.end();
+  };
+  if (wanted("typical128m")) {
+    floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical128m", typical, large, 1.3));
+    Finish(floors.back().c);
+  }
   CorpusOptions plain = typical;
   plain.Kind = ScriptKind::Plain;
-  floors.push_back(AgainstFloor(settings, "plain text, no special byte", "plain128m", plain, large, 1.1));
-  Finish(floors.back().c);
+  if (wanted("plain128m")) {
+    floors.push_back(AgainstFloor(settings, "plain text, no special byte", "plain128m", plain, large, 1.1));
+    Finish(floors.back().c);
+  }
   CorpusOptions typical8 = typical;
   typical8.ScriptBytes = 8 << 20;
-  floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical8m", typical8, small, 1.6));
-  Finish(floors.back().c);
+  if (wanted("typical8m")) {
+    floors.push_back(AgainstFloor(settings, "typical, 1 000 declarations", "typical8m", typical8, small, 1.6));
+    Finish(floors.back().c);
+  }
   CorpusOptions typical100k;
   typical100k.Declarations = 100;
   typical100k.ScriptBytes = 100000;
-  floors.push_back(AgainstFloor(settings, "typical, 100 declarations", "typical100k", typical100k, small, 1.4));
-  Finish(floors.back().c);
-  floors.push_back(
-      AgainstFloor(settings, "the same, success.wav and no device", "sound100k", typical100k, small, 1.5, true));
-  Finish(floors.back().c);
+  if (wanted("typical100k")) {
+    floors.push_back(AgainstFloor(settings, "typical, 100 declarations", "typical100k", typical100k, small, 1.4));
+    Finish(floors.back().c);
+  }
+  if (wanted("sound100k")) {
+    floors.push_back(
+        AgainstFloor(settings, "the same, success.wav and no device", "sound100k", typical100k, small, 1.5, true));
+    Finish(floors.back().c);
+  }
+  if (!settings.only.empty()) {
+    PrintFloors(settings, floors);
+    return 0;
+  }
 
   // Per byte: the time above a 1 KiB script with the same declarations.
   CorpusOptions tiny = typical;
@@ -362,17 +409,7 @@ int Main(const Settings& settings) {
                           Verdict(per_large / per_small <= 1.5) + " |");
   }
 
-  std::cout << "\nWhole runs against the floor (median of " << large << " runs for 128 MiB, " << small
-            << " otherwise; ± is half the range):\n\n"
-            << "| Script | Size | Varnel_2B | dd floor | cat | Varnel_2B / dd | Target | Verdict |\n"
-            << "|---|---|---|---|---|---|---|---|\n";
-  for (const FloorRow& row : floors) {
-    const double ratio = row.stats[0].median / row.stats[1].median;
-    std::cout << "| " << row.label << " | " << Size(static_cast<double>(row.c.script_bytes)) << " | "
-              << Time(row.stats[0]) << " | " << Time(row.stats[1]) << " | " << Time(row.stats[2]) << " | "
-              << Format("%.2f", ratio) << " | <= " << Format("%g", row.target) << " | " << Verdict(ratio <= row.target)
-              << " |\n";
-  }
+  PrintFloors(settings, floors);
   std::cout << "\nAgainst sed -f (one s/// per reference form of each name; outputs compared; the dd floor on the "
                "same script shows what a durable write allows at best):\n\n"
             << "| Corpus | Varnel_2B | sed -f | dd floor | sed / Varnel_2B | sed / dd | Target | Verdict | Outputs |\n"
@@ -403,6 +440,14 @@ int main(int argc, char** argv) {
     const std::string value = argv[i + 1];
     if (option == "--compiler") {
       settings.compiler = std::filesystem::absolute(value).string();
+    } else if (option == "--before") {
+      settings.before = std::filesystem::absolute(value).string();
+    } else if (option == "--only") {
+      for (std::size_t start = 0; start <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        settings.only.push_back(value.substr(start, comma - start));
+        start = comma + 1;
+      }
     } else if (option == "--alsa-config") {
       settings.alsa_config = std::filesystem::absolute(value).string();
     } else if (option == "--sound") {
@@ -420,7 +465,8 @@ int main(int argc, char** argv) {
   if (argc % 2 == 0 || settings.compiler.empty() || settings.alsa_config.empty() || settings.sound.empty() ||
       settings.work.empty() || settings.runs < 1) {
     varnel::bench::Fail(
-        "usage: varnel-bench --compiler PATH --alsa-config FILE --sound WAV --work DIR [--runs N] [--seed N]");
+        "usage: varnel-bench --compiler PATH --alsa-config FILE --sound WAV --work DIR [--runs N] [--seed N]"
+        " [--before PATH] [--only NAME,...]");
   }
   return varnel::bench::Main(settings);
 }

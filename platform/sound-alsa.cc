@@ -142,10 +142,7 @@ struct WavSound::Preparation {
   };
 
   Preparation(std::string path_, const SoundLibraries& libraries_) : path(std::move(path_)), libraries(libraries_) {}
-  ~Preparation() {
-    if (file != nullptr) sndfile.close(file);
-    if (asked_device) alsa.config_update_free_global();  // so that leak checkers see a clean exit
-  }
+  ~Preparation() { Release(); }
   Preparation(const Preparation&) = delete;
   Preparation& operator=(const Preparation&) = delete;
 
@@ -165,6 +162,18 @@ struct WavSound::Preparation {
     found = Found::NoSound;
     file = sndfile.open(path.c_str(), SFM_READ, &info);
     if (file != nullptr && info.frames > 0 && info.samplerate > 0 && info.channels > 0) found = Found::Ready;
+  }
+
+  // Closes the file and unloads both libraries. Where nothing can play,
+  // the thread does this as soon as it knows, so the caller, which waits
+  // for it only after its flush, finds nothing left to undo.
+  void Release() {
+    if (file != nullptr) sndfile.close(file);
+    file = nullptr;
+    if (asked_device) alsa.config_update_free_global();  // so that leak checkers see a clean exit
+    asked_device = false;
+    sndfile_library.reset();
+    alsa_library.reset();
   }
 
   const std::string path;
@@ -194,6 +203,7 @@ WavSound::WavSound(const std::string& path, const SoundLibraries& libraries)
   try {
     thread_ = std::thread([preparation = preparation_] {
       preparation->Run(true);
+      if (preparation->found != Preparation::Found::Ready) preparation->Release();
       const std::lock_guard lock(preparation->mutex);
       preparation->finished = true;
       preparation->finished_cv.notify_all();

@@ -2,6 +2,7 @@
 // device, a device that writes the samples into a file, a stalled one.
 #include "platform/sound.h"
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sndfile.h>
 #include <sys/socket.h>
@@ -94,6 +95,10 @@ TEST_F(Sound, EndsAtOnceWithoutADevice) {
   const AlsaConfig alsa("no-device.conf");
   EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(wav));
   EXPECT_EQ(SoundOutcome::Ended, PlayWavFile(Path("missing.wav")));
+  // Nor is anything left loaded for the end of the run to unload.
+  WavSound sound(wav);
+  EXPECT_EQ(SoundOutcome::Ended, sound.Play());
+  EXPECT_EQ(nullptr, dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD));
   EXPECT_EQ(0, forks);
 }
 

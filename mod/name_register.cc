@@ -1,7 +1,6 @@
 #include "mod/name_register.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "analysis/pair_output.h"
 #include "mod/register_ledger.h"
@@ -14,16 +13,7 @@ namespace {
 // The script's raw registers: its references and "~" declarations are no
 // ERM text of its own.
 std::vector<RawRegister> RawRegistersOf(const PairAnalysis& analysis, std::string_view script) {
-  std::vector<ByteSpan> references;
-  std::vector<ByteSpan> locals;
-  for (const Reference& reference : analysis.References) references.push_back(reference.Whole);
-  for (const Declaration& declaration : analysis.Declarations) {
-    if (declaration.File == PairFile::Script) locals.push_back(declaration.Whole);
-  }
-  std::vector<ByteSpan> skip;
-  std::merge(references.begin(), references.end(), locals.begin(), locals.end(), std::back_inserter(skip),
-             [](ByteSpan a, ByteSpan b) { return a.Begin < b.Begin; });
-  return FindRawRegisters(script, skip);
+  return FindRawRegisters(script, OwnConstructs(analysis));
 }
 
 std::string Applied(std::string_view text, const std::vector<TextEdit>& edits, PairFile file) {

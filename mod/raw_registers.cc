@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace varnel {
 
@@ -95,6 +96,22 @@ std::vector<RawRegister> FindRawRegisters(std::string_view script, const std::ve
   }
   if (at < script.size()) Scan(script, at, script.size(), state, found);
   return found;
+}
+
+std::vector<ByteSpan> OwnConstructs(const PairAnalysis& analysis) {
+  // Both lists are in the order of the script already.
+  std::vector<ByteSpan> references;
+  std::vector<ByteSpan> locals;
+  references.reserve(analysis.References.size());
+  for (const Reference& reference : analysis.References) references.push_back(reference.Whole);
+  for (const Declaration& declaration : analysis.Declarations) {
+    if (declaration.File == PairFile::Script) locals.push_back(declaration.Whole);
+  }
+  std::vector<ByteSpan> skip;
+  skip.reserve(references.size() + locals.size());
+  std::merge(references.begin(), references.end(), locals.begin(), locals.end(), std::back_inserter(skip),
+             [](ByteSpan a, ByteSpan b) { return a.Begin < b.Begin; });
+  return skip;
 }
 
 }  // namespace varnel

@@ -23,4 +23,8 @@ struct RawRegister {
 // them without leaving a command or a string.
 std::vector<RawRegister> FindRawRegisters(std::string_view script, const std::vector<ByteSpan>& skip = {});
 
+// A pair's own constructs in its script, its references and "~"
+// declarations, in order: what FindRawRegisters steps over.
+std::vector<ByteSpan> OwnConstructs(const PairAnalysis& analysis);
+
 }  // namespace varnel

@@ -1,7 +1,6 @@
 #include "mod/register_ledger.h"
 
 #include <algorithm>
-#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,6 +44,13 @@ std::string Shown(const Claim& claim) {
   return claim.Block ? claim.Name + "[" + std::to_string(claim.Count) + "]" : claim.Name;
 }
 
+// A value for a list of names: its first line, cut after 60 bytes.
+std::string ShownValue(std::string_view value) {
+  constexpr std::size_t kLongest = 60;
+  const std::size_t end = std::min(value.find_first_of("\r\n"), kLongest);
+  return end < value.size() ? std::string(value.substr(0, end)) + "..." : std::string(value);
+}
+
 // "2-я буква".
 std::string Ordinal(std::int32_t offset) {
   static constexpr Cp1251Literal kLetter = u8"-я буква";
@@ -65,7 +71,7 @@ class Collector {
     if (script_.Analysis != nullptr) {
       Declarations();
       SameFileCollisions();
-      IndicesPastBlocks();
+      IndicesPastClaims();
     }
     RawRegisters();
     return std::move(out_);
@@ -85,10 +91,11 @@ class Collector {
     const LineIndex& lines = file == PairFile::Declarations ? declaration_lines_ : script_lines_;
     std::tie(placed.Line, placed.Column) = lines.LineAndColumn(span.Begin);
   }
-  void Warn(PairFile file, ByteSpan span, Message text) {
+  void Warn(PairFile file, ByteSpan span, Message text, int move = -1) {
     LedgerWarning warning;
     Place(warning, file, span);
     warning.Text = std::move(text);
+    warning.Move = move;
     out_.Warnings.push_back(std::move(warning));
   }
 
@@ -147,6 +154,8 @@ class Collector {
     for (std::size_t k = 0; k < declarations.size(); ++k) {
       const Declaration& declaration = declarations[k];
       CheckLetters(declaration);
+      out_.Names.push_back(
+          {declaration.Name, declaration.Kind, declaration.File, declaration.NameSpan, ShownValue(declaration.Value)});
       if (declaration.Kind == NameKind::Constant) continue;
       const TVar value = ParseTypedValue(declaration.Value);
       if (value.Kind < 'a' || value.Kind > 'z') continue;  // a number, not a register
@@ -190,11 +199,12 @@ class Collector {
         ++reported;
         if (b.First == a.First) {
           // On the later of the two, naming the earlier.
-          const Claim& later = b.Line >= a.Line ? b : a;
-          const Claim& earlier = b.Line >= a.Line ? a : b;
+          const bool b_later = b.Span.Begin >= a.Span.Begin;
+          const Claim& later = b_later ? b : a;
+          const Claim& earlier = b_later ? a : b;
           Message text(kRegister);
           text.Text(RegisterText(a.Kind, a.First)).Text(kTaken).Text(earlier.Name).Text(kLine);
-          Warn(later.File, later.Span, AddNumber(text, earlier.Line));
+          Warn(later.File, later.Span, AddNumber(text, earlier.Line), b_later ? order[j] : order[i]);
         } else {
           Message text(kBlock);
           text.Text(Shown(a))
@@ -204,13 +214,15 @@ class Collector {
               .Text(kReaches)
               .Text(RegisterText(b.Kind, b.First));
           text.Text(": ").Text(b.Name).Text(kLine);
-          Warn(a.File, a.Span, AddNumber(text, b.Line));
+          Warn(a.File, a.Span, AddNumber(text, b.Line), b.Span.Begin >= a.Span.Begin ? order[j] : order[i]);
         }
       }
     }
   }
 
-  void IndicesPastBlocks() {
+  // An index outside a declared block is warned of; every register an
+  // index takes a reference to outside its name's is noted as reached.
+  void IndicesPastClaims() {
     static constexpr Cp1251Literal kHead = u8"Индекс ";
     static constexpr Cp1251Literal kPast = u8" выходит за блок ";
     static constexpr Cp1251Literal kGives = u8": здесь получится ";
@@ -218,14 +230,19 @@ class Collector {
       if (reference.Target < 0 || reference.Kind == NameKind::Constant) continue;
       const int index = claim_of_[static_cast<std::size_t>(reference.Target)];
       if (index < 0) continue;
-      const Claim& block = out_.Claims[static_cast<std::size_t>(index)];
-      if (!block.Block || (reference.Index >= 0 && reference.Index < block.Count)) continue;
+      const Claim& claim = out_.Claims[static_cast<std::size_t>(index)];
+      if (reference.Index >= 0 && reference.Index < claim.Count) continue;
+      const ReachedRegister reached{claim.Kind, claim.First + reference.Index};
+      if (reached_.insert((std::int64_t{reached.Kind} << 32) ^ static_cast<std::uint32_t>(reached.Number)).second) {
+        out_.Reached.push_back(reached);
+      }
+      if (!claim.Block) continue;
       Message text(kHead);
       AddNumber(text, reference.Index)
           .Text(kPast)
-          .Text(Shown(block))
+          .Text(Shown(claim))
           .Text(" (")
-          .Text(ClaimedRegisters(block))
+          .Text(ClaimedRegisters(claim))
           .Text(")");
       Warn(PairFile::Script, reference.Whole, text.Text(kGives).Text(reference.StandsFor));
     }
@@ -235,19 +252,7 @@ class Collector {
     // The script's own constructs are no ERM text: their names and values
     // are not raw registers.
     std::vector<ByteSpan> skip;
-    if (script_.Analysis != nullptr) {
-      // Both lists are in the order of the script already.
-      std::vector<ByteSpan> references;
-      std::vector<ByteSpan> locals;
-      references.reserve(script_.Analysis->References.size());
-      for (const Reference& reference : script_.Analysis->References) references.push_back(reference.Whole);
-      for (const Declaration& declaration : script_.Analysis->Declarations) {
-        if (declaration.File == PairFile::Script) locals.push_back(declaration.Whole);
-      }
-      skip.reserve(references.size() + locals.size());
-      std::merge(references.begin(), references.end(), locals.begin(), locals.end(), std::back_inserter(skip),
-                 [](ByteSpan a, ByteSpan b) { return a.Begin < b.Begin; });
-    }
+    if (script_.Analysis != nullptr) skip = OwnConstructs(*script_.Analysis);
     std::unordered_set<std::int64_t> seen;
     for (const RawRegister& raw : FindRawRegisters(script_.Script, skip)) {
       if (!seen.insert((std::int64_t{raw.Kind} << 32) ^ static_cast<std::uint32_t>(raw.Number)).second) continue;
@@ -265,6 +270,7 @@ class Collector {
   LineIndex script_lines_;
   ScriptClaims out_;
   std::vector<int> claim_of_;  // per declaration of the analysis, its claim or -1
+  std::unordered_set<std::int64_t> reached_;
 };
 
 }  // namespace
@@ -303,6 +309,48 @@ Message RegisterLedger::Describe(int index) const {
   }
   text.Path(claim.File == PairFile::Declarations ? script.DeclarationsLabel : script.ScriptLabel).Text(kLine);
   return AddNumber(text, claim.Line);
+}
+
+bool RegisterLedger::Touches(int script, unsigned char kind, std::int64_t first, std::int64_t count) const {
+  const ScriptClaims& claims = Scripts[static_cast<std::size_t>(script)];
+  const auto within = [&](std::int64_t number) { return number >= first && number < first + count; };
+  return std::any_of(claims.Claims.begin(), claims.Claims.end(),
+                     [&](const Claim& claim) {
+                       return claim.Kind == kind && claim.First < first + count && first < claim.First + claim.Count;
+                     }) ||
+         std::any_of(claims.Reached.begin(), claims.Reached.end(),
+                     [&](const ReachedRegister& reached) { return reached.Kind == kind && within(reached.Number); });
+}
+
+std::int64_t RegisterLedger::FreeRun(unsigned char kind, std::int64_t from, std::int64_t count, int script) const {
+  // Below 0 the search runs upwards over the numbers turned round: a
+  // register x stands at -x.
+  const bool down = from < 0;
+  std::vector<std::pair<std::int64_t, std::int64_t>> held;  // [begin, end)
+  const auto hold = [&](std::int64_t first, std::int64_t size) {
+    if (down) {
+      held.emplace_back(1 - (first + size), 1 - first);
+    } else {
+      held.emplace_back(first, first + size);
+    }
+  };
+  for (std::size_t s = 0; s < Scripts.size(); ++s) {
+    if (script >= 0 && static_cast<std::size_t>(script) != s) continue;
+    for (const Claim& claim : Scripts[s].Claims) {
+      if (claim.Kind == kind) hold(claim.First, claim.Count);
+    }
+    for (const ReachedRegister& reached : Scripts[s].Reached) {
+      if (reached.Kind == kind) hold(reached.Number, 1);
+    }
+  }
+  std::sort(held.begin(), held.end());
+  std::int64_t at = down ? -from : from;
+  for (const auto& [begin, end] : held) {
+    if (end <= at) continue;
+    if (begin >= at + count) break;
+    at = end;
+  }
+  return down ? -(at + count - 1) : at;
 }
 
 namespace {
@@ -402,7 +450,7 @@ RegisterLedger RegisterLedger::Join(std::vector<ScriptClaims> scripts) {
     }
     AddMore(text, conflicts[i].Count - static_cast<int>(conflicts[i].Named.size()));
     const Claim& a = claim(i);
-    LedgerWarning warning{script_of(i), a.File, a.Span, a.Line, a.Column, std::move(text)};
+    LedgerWarning warning{script_of(i), a.File, a.Span, a.Line, a.Column, std::move(text), ledger.Claims[i].Claim};
     ledger.Scripts[static_cast<std::size_t>(script_of(i))].Warnings.push_back(std::move(warning));
   }
 

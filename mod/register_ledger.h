@@ -57,6 +57,28 @@ struct LedgerWarning {
   std::int32_t Line = 1;
   std::int32_t Column = 1;
   Message Text;  // Windows-1251, the file names in the system's encoding
+  // Two names on one register: the claim of this script (an index into its
+  // Claims) that a fix would move to a free register; -1 for other warnings.
+  int Move = -1;
+};
+
+// A name the script declares, of any kind, for a search over the workspace.
+struct ScriptName {
+  std::string Name;  // as declared
+  NameKind Kind = NameKind::Variable;
+  PairFile File = PairFile::Declarations;
+  ByteSpan Span;  // the name
+  // The value, cut after 60 bytes or at a line end with "..." behind.
+  std::string Value;
+};
+
+// A register that a reference reaches outside its name's registers, by an
+// index past the block or on a name declared without one ($X[3]$ for
+// X = v1 is v4).
+struct ReachedRegister {
+  unsigned char Kind = 'v';
+  std::int64_t Number = 0;
+  friend bool operator==(const ReachedRegister&, const ReachedRegister&) = default;
 };
 
 // What one script claims, and the warnings it earns alone: two names on one
@@ -67,6 +89,8 @@ struct ScriptClaims {
   std::string ScriptLabel;
   std::vector<Claim> Claims;  // raw registers once each, at their first use
   std::vector<LedgerWarning> Warnings;
+  std::vector<ScriptName> Names;         // every declaration of the pair, in its order
+  std::vector<ReachedRegister> Reached;  // each once
 };
 
 ScriptClaims CollectClaims(const LedgerScript& script);
@@ -100,6 +124,15 @@ class RegisterLedger {
   const Claim& At(int claim) const { return At(Claims[static_cast<std::size_t>(claim)]); }
   // "HP в hero.txt, строка 3", "напрямую в events.erm, строка 7".
   Message Describe(int claim) const;
+
+  // Whether a script claims or reaches one of count registers of kind from
+  // first on.
+  bool Touches(int script, unsigned char kind, std::int64_t first, std::int64_t count) const;
+  // The lowest of count registers of kind in a row that no claim or reach
+  // holds (of every script, or of one script alone when script is not -1):
+  // the first such run from `from` upwards, or for a negative from the first
+  // run downwards whose highest register is at most from.
+  std::int64_t FreeRun(unsigned char kind, std::int64_t from, std::int64_t count, int script = -1) const;
 };
 
 }  // namespace varnel

@@ -2,71 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "mod/ledger_test_mod.h"
 #include "test_text.h"
-#include "text/cp1251.h"
 
 namespace varnel {
 namespace {
 
-// A script of a little mod: a pair when txt is set, else a plain script.
-struct Source {
-  std::string name;
-  std::string txt;
-  std::string erm;
-  bool plain = false;
-};
-
-std::string Utf8(const Message& message) {
-  std::string out;
-  for (const Message::Piece& piece : message.pieces()) {
-    out += piece.Kind == Message::PieceKind::Text ? Cp1251ToUtf8(piece.Bytes) : piece.Bytes;
-  }
-  return out;
-}
-
-class Mod {
- public:
-  explicit Mod(std::vector<Source> sources) : sources_(std::move(sources)) {
-    std::vector<ScriptClaims> claims;
-    for (const Source& source : sources_) {
-      LedgerScript script;
-      script.ScriptLabel = source.name + ".erm";
-      script.Script = source.erm;
-      if (!source.plain) {
-        analyses_.push_back(std::make_unique<PairAnalysis>(PairAnalysis::Analyse(source.txt, source.erm)));
-        script.DeclarationsLabel = source.name + ".txt";
-        script.Declarations = source.txt;
-        script.Analysis = analyses_.back().get();
-      }
-      claims.push_back(CollectClaims(script));
-    }
-    ledger = RegisterLedger::Join(std::move(claims));
-  }
-
-  // "file:line:column: text", sorted.
-  std::vector<std::string> Warnings() const {
-    std::vector<std::string> out;
-    for (const ScriptClaims& script : ledger.Scripts) {
-      for (const LedgerWarning& warning : script.Warnings) {
-        out.push_back((warning.File == PairFile::Declarations ? script.DeclarationsLabel : script.ScriptLabel) + ":" +
-                      std::to_string(warning.Line) + ":" + std::to_string(warning.Column) + ": " + Utf8(warning.Text));
-      }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
-  RegisterLedger ledger;
-
- private:
-  std::vector<Source> sources_;
-  std::vector<std::unique_ptr<PairAnalysis>> analyses_;
-};
+using testing_mod::Mod;
+using testing_mod::Source;
+using testing_mod::Utf8;
 
 using Lines = std::vector<std::string>;
 

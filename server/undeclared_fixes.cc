@@ -105,13 +105,7 @@ std::vector<UndeclaredFix> UndeclaredFixes(const PairAnalysis& analysis, const U
   TextEdit declare = analysis.DeclareVariable(name.Name);
   if (ledger != nullptr && at < line.size()) {
     const auto kind = static_cast<unsigned char>(line[at]);
-    std::int64_t number = std::stoll(line.substr(at + 1));
-    for (const RegisterLedger::Entry& entry : ledger->Claims) {
-      const Claim& claim = ledger->At(entry);
-      if (claim.Kind == kind && claim.First <= number && number < claim.First + claim.Count) {
-        number = claim.First + claim.Count;
-      }
-    }
+    const std::int64_t number = ledger->FreeRun(kind, std::stoll(line.substr(at + 1)), 1);
     declare = DeclarationOn(analysis, name.Name, RegisterText(kind, number));
   }
   fixes.push_back({(russian ? std::string(kDeclare) : std::string("Declare ")) + name.Name +

@@ -8,6 +8,10 @@
 local server = 'Varnel_LS'
 -- true: every save compiles the pair, as Varnel_2B run in the script's folder.
 local compile_on_save = false
+-- true: after every reference of the script, in grey, what it becomes
+-- ($GOLD$ v100, $KILLS[1]$ v103, a constant's text), kept current as you type.
+-- Neovim 0.10 shows each after its reference, older ones at the line's end.
+local register_hints = false
 
 local group = vim.api.nvim_create_augroup('varnel', { clear = true })
 
@@ -79,6 +83,110 @@ vim.api.nvim_create_autocmd('Syntax', {
   end,
 })
 
+-- The running Varnel_LS (attached to buffer, 0 the current one, when one is
+-- given), or nil.
+local function varnel_client(buffer)
+  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
+    if client.name == 'Varnel_LS' and (not buffer or vim.lsp.buf_is_attached(buffer, client.id)) then
+      return client
+    end
+  end
+end
+
+-- A request to the server, every buffer's pending changes sent first;
+-- handler(err, result) gets its answer.
+local function request(client, method, params, handler)
+  if vim.fn.has('nvim-0.11') == 1 then
+    client:request(method, params, handler)
+  else
+    client.request(method, params, handler)
+  end
+end
+
+-- One of the server's commands.
+local function execute(client, command, arguments, handler)
+  request(client, 'workspace/executeCommand', { command = command, arguments = arguments }, handler)
+end
+
+-- What each reference of a script becomes, from the server's inlay hints,
+-- as virtual text: asked again a moment after any change to a pair's buffer
+-- (a change to quest.txt changes what quest.erm's references become).
+local hint_marks = vim.api.nvim_create_namespace('varnel_hints')
+local function hint_colour() vim.cmd('highlight default link VarnelHint Comment') end
+hint_colour()
+vim.api.nvim_create_autocmd('ColorScheme', { group = group, callback = hint_colour })
+
+-- The byte column of a protocol position's character on line.
+local function byte_column(line, character, encoding)
+  if encoding == 'utf-8' then return math.min(character, #line) end
+  local ok, column = pcall(vim.str_byteindex, line, character, encoding ~= 'utf-32')
+  return ok and column or #line
+end
+
+-- The reference that ends before byte column finish: $GOLD$, @PAID@, (HERO).
+local function reference_before(line, finish)
+  local close = line:sub(finish, finish)
+  local open = close == ')' and '(' or close
+  local start = finish - 1
+  while start > 1 and line:sub(start, start) ~= open do start = start - 1 end
+  return line:sub(start, finish)
+end
+
+local function show_hints(buffer, encoding, hints)
+  vim.api.nvim_buf_clear_namespace(buffer, hint_marks, 0, -1)
+  local inline = vim.fn.has('nvim-0.10') == 1
+  local at_end = {} -- row: "$GOLD$ → v100" of each reference on it, in order
+  for _, hint in ipairs(hints) do
+    local row = hint.position.line
+    local line = vim.api.nvim_buf_get_lines(buffer, row, row + 1, false)[1]
+    if line then
+      local column = byte_column(line, hint.position.character, encoding)
+      local label = hint.label
+      if type(label) == 'table' then label = table.concat(vim.tbl_map(function(part) return part.value end, label)) end
+      if inline then
+        local text = (hint.paddingLeft and ' ' or '') .. label
+        vim.api.nvim_buf_set_extmark(buffer, hint_marks, row, column,
+          { virt_text = { { text, 'VarnelHint' } }, virt_text_pos = 'inline' })
+      else
+        at_end[row] = at_end[row] or {}
+        table.insert(at_end[row], reference_before(line, column) .. ' → ' .. label)
+      end
+    end
+  end
+  for row, texts in pairs(at_end) do
+    vim.api.nvim_buf_set_extmark(buffer, hint_marks, row, 0,
+      { virt_text = { { table.concat(texts, ', '), 'VarnelHint' } } })
+  end
+end
+
+local asked = {} -- buffer: the number of its latest question
+local function ask_hints(buffer, client)
+  asked[buffer] = (asked[buffer] or 0) + 1
+  local question = asked[buffer]
+  local params = {
+    textDocument = { uri = vim.uri_from_bufnr(buffer) },
+    range = { start = { line = 0, character = 0 }, ['end'] = { line = vim.api.nvim_buf_line_count(buffer), character = 0 } },
+  }
+  request(client, 'textDocument/inlayHint', params, function(err, hints)
+    -- An answer overtaken by a later question, or to a buffer gone, is dropped.
+    if err or asked[buffer] ~= question or not vim.api.nvim_buf_is_loaded(buffer) then return end
+    show_hints(buffer, client.offset_encoding, hints or {})
+  end)
+end
+
+local changes = 0
+local function ask_hints_soon()
+  changes = changes + 1
+  local change = changes
+  vim.defer_fn(function()
+    if change ~= changes then return end
+    for _, buffer in ipairs(vim.api.nvim_list_bufs()) do
+      local client = vim.api.nvim_buf_is_loaded(buffer) and varnel_client(buffer)
+      if client and vim.api.nvim_buf_get_name(buffer):match('%.erm$') then ask_hints(buffer, client) end
+    end
+  end, 150)
+end
+
 -- Neovim's own keys for the server's features, in the pair's buffers only.
 local function on_attach(_, buffer)
   vim.bo[buffer].omnifunc = 'v:lua.vim.lsp.omnifunc' -- <C-x><C-o>: completion
@@ -93,6 +201,10 @@ local function on_attach(_, buffer)
   }
   for _, key in ipairs(keys) do
     vim.keymap.set('n', key[1], key[2], { buffer = buffer, silent = true, desc = 'Varnel: ' .. key[3] })
+  end
+  if register_hints then
+    vim.api.nvim_buf_attach(buffer, false, { on_lines = ask_hints_soon })
+    ask_hints_soon()
   end
 end
 
@@ -127,29 +239,10 @@ vim.api.nvim_create_autocmd({ 'BufReadPost', 'BufNewFile' }, {
   end,
 })
 
--- The running Varnel_LS (attached to the current buffer when asked), or nil.
-local function varnel_client(attached_here)
-  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
-    if client.name == 'Varnel_LS' and (not attached_here or vim.lsp.buf_is_attached(0, client.id)) then
-      return client
-    end
-  end
-end
-
--- One of the server's commands; handler(err, result) gets its answer.
-local function execute(client, command, arguments, handler)
-  local params = { command = command, arguments = arguments }
-  if vim.fn.has('nvim-0.11') == 1 then
-    client:request('workspace/executeCommand', params, handler)
-  else
-    client.request('workspace/executeCommand', params, handler)
-  end
-end
-
 -- :VarnelCompile compiles the pair of the current file as the buffers show
 -- it, unsaved edits included: the request sends every pending change first.
 vim.api.nvim_create_user_command('VarnelCompile', function()
-  local client = varnel_client(true)
+  local client = varnel_client(0)
   if not client then
     vim.notify('VarnelCompile: этот файл не из пары (quest.erm и quest.txt в одной папке), '
                  .. 'Varnel_LS с ним не работает', vim.log.levels.WARN)
@@ -161,7 +254,7 @@ end, {})
 -- :VarnelCompileAll compiles every pair below Neovim's working directory, as
 -- Varnel_Mod build does, on the files as saved, and shows the summary.
 vim.api.nvim_create_user_command('VarnelCompileAll', function()
-  local client = varnel_client(false)
+  local client = varnel_client()
   if not client then
     vim.notify('VarnelCompileAll: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
     return
@@ -174,7 +267,7 @@ end, {})
 -- log) opens the script where that place of its output came from, the pairs
 -- below Neovim's working directory searched as Varnel_Mod where does.
 vim.api.nvim_create_user_command('VarnelWhere', function(command)
-  local client = varnel_client(false)
+  local client = varnel_client()
   if not client then
     vim.notify('VarnelWhere: Varnel_LS не запущен: откройте сначала файл пары', vim.log.levels.WARN)
     return

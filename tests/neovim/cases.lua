@@ -214,7 +214,9 @@ end
 
 -- The lines editors/neovim gives to authors: plain :edit, Varnel_LS from PATH.
 -- The server's window/showMessage is recorded in H.messages, its texts kept.
-local function shipped()
+-- settings: { name = value } for the settings at the file's top, as an
+-- author sets them there.
+local function shipped(settings)
   vim.env.PATH = vim.fn.fnamemodify(H.server, ':h') .. ':' .. vim.env.PATH
   H.messages = {}
   local show = vim.lsp.handlers['window/showMessage']
@@ -222,7 +224,20 @@ local function shipped()
     table.insert(H.messages, result)
     return show(err, result, ctx, config)
   end
-  vim.cmd('luafile ' .. vim.fn.fnameescape(H.source_dir .. '/editors/neovim/varnel.lua'))
+  local file = H.source_dir .. '/editors/neovim/varnel.lua'
+  if settings then
+    local text = H.read_file(file)
+    for name, value in pairs(settings) do
+      local count
+      text, count = text:gsub('\nlocal ' .. name .. ' = [^\n]*', '\nlocal ' .. name .. ' = ' .. value, 1)
+      H.check(count == 1, 'no setting %s at the top of varnel.lua', name)
+    end
+    file = vim.fn.tempname() .. '.lua'
+    local copy = assert(io.open(file, 'wb'))
+    copy:write(text)
+    copy:close()
+  end
+  vim.cmd('luafile ' .. vim.fn.fnameescape(file))
   vim.cmd('edit quest.txt')
   local txt = vim.api.nvim_get_current_buf()
   vim.cmd('edit quest.erm')
@@ -410,6 +425,56 @@ function cases.ShippedWhere()
   vim.cmd('VarnelWhere quest.erm:99:1')
   local message = wait_message('no such place')
   H.check(message.message:find('нет строки 99', 1, true), 'the message says %q', message.message)
+end
+
+-- The register hints of the shipped configuration, as virtual text: none
+-- unless the setting asks; then after what each reference of the script
+-- becomes, at the line's end in Neovim 0.7, kept current when either file
+-- changes.
+local function hint_lines(buffer)
+  local namespace = vim.api.nvim_get_namespaces().varnel_hints
+  local lines = {}
+  for _, mark in ipairs(namespace and vim.api.nvim_buf_get_extmarks(buffer, namespace, 0, -1, { details = true }) or {}) do
+    local text = lines[mark[2]] or ''
+    for _, chunk in ipairs(mark[4].virt_text or {}) do text = text .. chunk[1] end
+    lines[mark[2]] = text
+  end
+  return lines
+end
+
+local function wait_hints(buffer, what, expected)
+  local ok = vim.wait(H.wait_ms, function() return vim.deep_equal(expected, hint_lines(buffer)) end, 20)
+  if not ok then H.equal(expected, hint_lines(buffer), 'the hints ' .. what) end
+end
+
+function cases.ShippedRegisterHintsAreOffByDefault()
+  local _, erm = shipped()
+  H.set_line(erm, 7, '!!VR$NOPE$:S1;')
+  wait_for_diagnostic(erm, 'in quest.erm')
+  H.equal({}, hint_lines(erm), 'the hints with the setting off')
+end
+
+function cases.ShippedRegisterHints()
+  local txt, erm = shipped({ register_hints = 'true' })
+  local hints = { -- 0-based rows of quest.erm
+    [1] = '(HERO) → Сэр Гавейн',
+    [3] = '$GOLD$ → v100',
+    [4] = '$STAGE[2]$ → v103', -- after six Russian letters: columns in bytes, not in letters
+    [6] = '$PAID$ → v130, $GOLD$ → v100',
+    [9] = '(HERO) → Сэр Гавейн',
+    [11] = '$PAID$ → v140',
+  }
+  wait_hints(erm, 'of the pair as read', hints)
+  H.equal({}, hint_lines(txt), 'the hints in quest.txt')
+  -- The declarations edited: what the script's references become changes.
+  H.set_line(txt, 2, 'GOLD = v150')
+  hints[3], hints[6] = '$GOLD$ → v150', '$PAID$ → v130, $GOLD$ → v150'
+  wait_hints(erm, 'after GOLD moved to v150 in quest.txt', hints)
+  -- The script edited: a new reference gets its hint, a removed one loses it.
+  H.set_line(erm, 7, '!!VR$STAGE$:S$GOLD$;')
+  H.set_line(erm, 11, '!!VR$NOPE$:S0;')
+  hints[7], hints[11] = '$STAGE$ → v101, $GOLD$ → v150', nil
+  wait_hints(erm, 'after the script changed', hints)
 end
 
 -- A second pair beside quest whose HP holds quest's v100: the ledger's

@@ -1,0 +1,76 @@
+#include "server/game/game_errors.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <filesystem>
+#include <fstream>
+
+#include "files_only_platform.h"
+#include "server/file_uri.h"
+#include "temporary_folder.h"
+#include "test_text.h"
+#endif
+
+namespace varnel {
+namespace {
+
+#ifndef _WIN32
+std::string Record(std::string_view error, std::string_view location) {
+  return std::string(">> ErmEngine: ReportErmError\r\n   Error: ") + std::string(error) +
+         "\r\n   Location: " + std::string(location) + "\r\n   Context:\r\n   \r\n   !!VRv1:S1;\r\n\r\n";
+}
+
+// A game folder found above the mod's sources, a pair compiled into it, and
+// the records the game appends after the watch began.
+TEST(GameErrors, AreDiagnosticsOnTheScriptUntilForgotten) {
+  TemporaryFolder folder("varnel-game-errors");
+  const std::filesystem::path& root = folder.root();
+  std::filesystem::create_directories(root / "Data");
+  std::filesystem::create_directories(root / "Debug/Era");
+  std::filesystem::create_directories(root / "Mods/m/src");
+  folder.Write("Mods/m/src/quest.txt", "GOLD = v100\r\n");
+  folder.Write("Mods/m/src/quest.erm", W("; Сэр\r\n!!VR$GOLD$:S1;\r\n"));
+  folder.Write("Mods/m/quest.erm", W("; Сэр\r\n!!VRv100:S1;\r\n"));
+  folder.Write("Debug/Era/log.txt", Record("old", "quest.erm:2:5"));
+  std::vector<std::string> said;
+  GameErrors errors([&](const std::string& line) { said.push_back(line); }, [] { return std::string("21:14:05"); });
+  errors.Configure("", {(root / "Mods/m/src").string()}, PathStyle::Posix);
+  FilesOnlyPlatform platform;
+  EXPECT_TRUE(errors.Look(platform, PositionEncoding::Utf16).empty()) << "the record from before";
+
+  std::ofstream(root / "Debug/Era/log.txt", std::ios::binary | std::ios::app)
+      << Record(W("Неверный индекс"), "quest.erm:2:5") << Record("elsewhere", "other.erm:1:1")
+      << Record(W("Неверный индекс"), "quest.erm:2:6") << Record(W("Неверный индекс"), "quest.erm:2:5");
+  const std::string uri = FileUriOf((root / "Mods/m/src/quest.erm").string(), PathStyle::Posix);
+  EXPECT_EQ(std::vector<std::string>{uri}, errors.Look(platform, PositionEncoding::Utf16));
+  // Both places are $GOLD$: one diagnostic, from it to the end of its line.
+  const Json expected = Json::parse(R"json([{"range": {"start": {"line": 1, "character": 4}, "end": {"line": 1,
+      "character": 14}}, "severity": 1, "source": "игра", "message": "Неверный индекс (в игре, 21:14:05)"}])json");
+  EXPECT_EQ(expected, errors.Diagnostics(uri));
+  EXPECT_NE(std::find_if(said.begin(), said.end(),
+                         [](const std::string& line) {
+                           return line.find("other.erm:1:1 is in no pair of the workspace") != std::string::npos;
+                         }),
+            said.end());
+
+  EXPECT_TRUE(errors.Forget(uri));
+  EXPECT_FALSE(errors.Forget(uri));
+  EXPECT_EQ(Json::array(), errors.Diagnostics(uri));
+
+  // An output older than its sources: the error at the script's start, saying so.
+  folder.Write("Mods/m/src/quest.txt", "GOLD = v101\r\n");
+  std::ofstream(root / "Debug/Era/log.txt", std::ios::binary | std::ios::app) << Record("E", "quest.erm:2:5");
+  EXPECT_EQ(std::vector<std::string>{uri}, errors.Look(platform, PositionEncoding::Utf16));
+  const Json stale = errors.Diagnostics(uri);
+  ASSERT_EQ(1u, stale.size());
+  EXPECT_EQ(Json::parse(R"({"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}})"),
+            stale[0]["range"]);
+  EXPECT_EQ("E (в игре, 21:14:05)\nquest.erm:2:5: вывод старше исходников: перекомпилируйте", stale[0]["message"]);
+  EXPECT_EQ(std::vector<std::string>{uri}, errors.ForgetAll());
+  EXPECT_TRUE(errors.ForgetAll().empty());
+}
+#endif
+
+}  // namespace
+}  // namespace varnel

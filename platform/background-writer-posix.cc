@@ -71,6 +71,12 @@ bool BackgroundWriter::Finish() {
 }
 
 void BackgroundWriter::Run() {
+  // The first touch of fresh memory is slow on a virtual machine (4 MiB of
+  // slots can take milliseconds): this thread makes the later slots present
+  // while the caller fills the first, so the pass does not pay for them.
+  // Making a page present changes none of its bytes, so the caller may
+  // write into a slot meanwhile.
+  PrefaultBlock(Slot(1), (kSlots - 1) * kSlotSize);
   std::unique_lock lock(mutex_);
   for (;;) {
     queued_more_.wait(lock, [this] { return queued_ > 0 || finishing_; });

@@ -304,15 +304,12 @@ class PosixReplacement final : public ReplacementFile {
   }
 
  private:
-  // The disk gets each step of the output as soon as it is written: 1 MiB
-  // at first, so that a mid-sized output is mostly on its way when the pass
-  // ends, then an eighth of what is written so far, up to 8 MiB, so that a
-  // long one costs few calls. The flush at the end waits for the last step.
-  static constexpr std::size_t kShortestWritebackStep = std::size_t{1} << 20;
-  static constexpr std::size_t kLongestWritebackStep = std::size_t{8} << 20;
+  // The disk gets each step of the output as soon as it is written, 1 MiB
+  // at a time, so that the flush at the end waits only for the last step
+  // and what the slots still held. (Steps growing to 8 MiB on a long output
+  // left the flush of 128 MiB some 2 ms more to wait for.)
+  static constexpr std::size_t kWritebackStep = std::size_t{1} << 20;
   static constexpr std::size_t kWriteInBackgroundFrom = std::size_t{2} << 20;
-
-  std::size_t WritebackStep() const { return std::clamp(written_ / 8, kShortestWritebackStep, kLongestWritebackStep); }
 
   // The old output's pages leave the page cache step by step on the writer
   // thread while the new output is written, so that the rename that frees
@@ -354,14 +351,14 @@ class PosixReplacement final : public ReplacementFile {
   bool WriteParts(std::string_view bytes) {
     while (!bytes.empty()) {
       // A long piece goes in parts, so the disk can start on each meanwhile.
-      const std::size_t part = std::min(bytes.size(), WritebackStep());
+      const std::size_t part = std::min(bytes.size(), kWritebackStep);
       if (!WriteAll(fd_.get(), bytes.substr(0, part))) return false;
       bytes.remove_prefix(part);
       written_ += part;
 #ifdef SYNC_FILE_RANGE_WRITE
       // Start the disk early on what is written so far, so the pass and the
       // disk work side by side and the flush at the end has little left.
-      if (written_ - started_ >= WritebackStep()) {
+      if (written_ - started_ >= kWritebackStep) {
         sync_file_range(fd_.get(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                         SYNC_FILE_RANGE_WRITE);
         started_ = written_;

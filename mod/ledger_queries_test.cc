@@ -42,8 +42,11 @@ TEST(LedgerQueries, FindsEveryPlaceThatTouchesARegister) {
   const std::vector<Case> cases = {
       // Names, references (an index on a one-register name included), raw
       // uses in commands; never a string, a comment or a longer word.
-      {'v', 100, 1, {"quest.txt: GOLD", "quest.erm: GOLD", "quest.erm: v100", "hero.txt: HP", "hero.erm: HP",
-                     "hero.erm: X", "old.erm: v100"}},
+      {'v',
+       100,
+       1,
+       {"quest.txt: GOLD", "quest.erm: GOLD", "quest.erm: v100", "hero.txt: HP", "hero.erm: HP", "hero.erm: X",
+        "old.erm: v100"}},
       // A block is found by any of its registers, a reference by the one its
       // index gives.
       {'v', 112, 1, {"quest.txt: ARMY", "quest.erm: ARMY"}},
@@ -87,8 +90,9 @@ TEST(LedgerQueries, FindsNamesOfEveryPair) {
       // then names with its letters in order; any case, either alphabet.
       {"gold",
        {"GOLD (v100) quest.txt", "GOLD_MAX (v101) quest.txt", "GOLDEN (v200) hero.txt", "OLD_GOLD (v102) quest.txt"}},
-      {"gd", {"GD (y1) hero.erm", "GOLD (v100) quest.txt", "GOLD_MAX (v101) quest.txt", "OLD_GOLD (v102) quest.txt",
-              "GOLDEN (v200) hero.txt"}},
+      {"gd",
+       {"GD (y1) hero.erm", "GOLD (v100) quest.txt", "GOLD_MAX (v101) quest.txt", "OLD_GOLD (v102) quest.txt",
+        "GOLDEN (v200) hero.txt"}},
       {W("зол"), {W("ЗОЛОТО") + " (v103) quest.txt"}},
       // Constants and names of no register are names too.
       {"n", {"N (10) hero.txt", "BONUS (5) quest.txt", "GOLDEN (v200) hero.txt"}},
@@ -124,15 +128,14 @@ TEST(LedgerQueries, FreeRegistersPastEveryClaim) {
     std::int64_t free;
   };
   const std::vector<Case> cases = {
-      {'v', 100, 1, -1, 101},  // GOLD, HP and a raw use on v100
-      {'v', 108, 4, -1, 114},  // a run of four does not fit before ARMY[4] = v110
-      {'v', 106, 4, -1, 106},
-      {'v', 50, 1, -1, 51},      // reached through an index
-      {'v', 1, 1, -1, 2},        // X of hero
-      {'v', 1, 1, 2, 1},         // ... which old does not hold
-      {'v', 1000, 1, 2, 1001},   // old's raw use
-      {'z', -1, 1, -1, -4},      // downwards past S = z-1 and T[2] = z-3
-      {'z', -1, 2, -1, -5},      // two in a row: z-5 and z-4
+      {'v', 100, 1, -1, 101},                         // GOLD, HP and a raw use on v100
+      {'v', 108, 4, -1, 114},                         // a run of four does not fit before ARMY[4] = v110
+      {'v', 106, 4, -1, 106},  {'v', 50, 1, -1, 51},  // reached through an index
+      {'v', 1, 1, -1, 2},                             // X of hero
+      {'v', 1, 1, 2, 1},                              // ... which old does not hold
+      {'v', 1000, 1, 2, 1001},                        // old's raw use
+      {'z', -1, 1, -1, -4},                           // downwards past S = z-1 and T[2] = z-3
+      {'z', -1, 2, -1, -5},                           // two in a row: z-5 and z-4
       {'w', 5, 1, -1, 6},
   };
   for (const Case& c : cases) {

@@ -16,10 +16,10 @@
 namespace varnel {
 
 struct RegisterMove {
-  int Claim = 0;         // index into the script's claims
-  std::int64_t To = 0;   // the first register of its new place
-  TextEdit Edit;         // the declaration's value
-  std::string Title;     // Windows-1251
+  int Claim = 0;        // index into the script's claims
+  std::int64_t To = 0;  // the first register of its new place
+  TextEdit Edit;        // the declaration's value
+  std::string Title;    // Windows-1251
 };
 
 // The move a warning offers (LedgerWarning::Move), or nullopt for a warning

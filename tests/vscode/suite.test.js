@@ -119,9 +119,25 @@ after(async () => {
   await browser?.close();
 });
 
-test('the declarations open as Windows-1251, in their own language, coloured', async () => {
+// Every notification shown so far, toasts and those the centre keeps.
+async function notifications() {
+  const toasts = await page.locator('.notifications-toasts .notification-list-item').allInnerTexts();
+  await runCommand('Notifications: Show Notifications');
+  const centre = page.locator('.notifications-center .notification-list-item');
+  await page.locator('.notifications-center').waitFor();
+  const kept = await centre.allInnerTexts();
+  await runCommand('Notifications: Hide Notifications');
+  return [...toasts, ...kept];
+}
+
+test('the declarations open as Windows-1251, in their own language, coloured, with no warning', async () => {
+  const opened = Date.now();
   await open('quest.txt');
   await until('the Cyrillic of quest.txt', async () => (await editorText()).includes("(HERO) = 'Сэр Гавейн'"));
+  // The warning on a misread file would come within a moment of the open.
+  await new Promise((resolve) => setTimeout(resolve, Math.max(0, opened + 2000 - Date.now())));
+  const shown = await notifications();
+  assert.ok(!shown.some((text) => text.includes('не в кодировке')), shown.join('\n'));
   assert.ok(!(await editorText()).includes('\uFFFD'));
   const status = await statusBar();
   assert.ok(status.includes('Windows 1251'), status);
@@ -266,8 +282,9 @@ test('a wrong varnel.serverPath is explained, and so is a compile without the se
   await until('Varnel_LS started again', async () => serverProcesses().length === 1);
 });
 
-test('a pair file read in another encoding warns, and saving it keeps the file on disk', async () => {
-  const ermOnDisk = fs.readFileSync(path.join(src, 'quest.erm'));
+test('a pair file read in another encoding warns, and its save keeps the file on disk unless insisted on', async () => {
+  const file = path.join(src, 'quest.erm');
+  const ermOnDisk = fs.readFileSync(file);
   await open('quest.erm');
   await runCommand('Change File Encoding');
   await pick('Reopen with Encoding');
@@ -275,13 +292,25 @@ test('a pair file read in another encoding warns, and saving it keeps the file o
   await page.keyboard.type('UTF-8');
   await pick('utf8');
   await notice('Файл quest.erm открыт не в кодировке Windows-1251');
-  await page.keyboard.press('Control+S');
   const dialog = page.locator('.monaco-dialog-box');
+  // The question comes once the old bytes are back, however long it waits.
+  await page.keyboard.press('Control+S');
   await dialog.waitFor();
-  assert.ok((await dialog.innerText()).includes('потеряет эти буквы'));
+  assert.ok((await dialog.innerText()).includes('на диске оставлен прежним'));
+  assert.deepEqual(fs.readFileSync(file), ermOnDisk);
   await page.keyboard.press('Escape');
-  await notice('на диске оставлен прежним');
-  assert.deepEqual(fs.readFileSync(path.join(src, 'quest.erm')), ermOnDisk);
+  await dialog.waitFor({ state: 'hidden' });
+  assert.deepEqual(fs.readFileSync(file), ermOnDisk);
+  // Insisted on, the replacement characters are written as VS Code wrote them.
+  await goTo(1, 1);
+  await page.keyboard.type(';');
+  await page.keyboard.press('Control+S');
+  await dialog.locator('.monaco-button', { hasText: 'Сохранить со знаками замены' }).click();
+  const replaced = await until('the replacement characters on disk', async () => {
+    const bytes = fs.readFileSync(file);
+    return bytes.includes(Buffer.from('\uFFFD')) && bytes;
+  });
+  assert.ok(replaced.subarray(0, 5).equals(Buffer.from(';ZVSE')), replaced.subarray(0, 5).toString());
 });
 
 test('the server ends with the window', async () => {

@@ -5,7 +5,10 @@
 // and the server's peak memory against the open documents; then references
 // and rename of a name used on every line of a 1, 10 and 20 MB script, with
 // the memory they take and give back. Rounds 0: only the last part.
+// With --workspace, the server in process on a generated mod of 300 pairs
+// instead (server_workspace.h).
 //   varnel-server-bench path/to/Varnel_LS [rounds]
+//   varnel-server-bench --workspace [rounds] [--runs N] [--seed N]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/pair_analysis.h"
 #include "bench/corpus.h"
+#include "bench/server_workspace.h"
 #include "server/json_rpc.h"
 #include "text/cp1251.h"
 
@@ -353,8 +358,30 @@ void Run(const std::string& program, int rounds) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: varnel-server-bench path/to/Varnel_LS [rounds]\n");
+    std::fprintf(stderr,
+                 "usage: varnel-server-bench path/to/Varnel_LS [rounds]\n"
+                 "       varnel-server-bench --workspace [rounds] [--runs N] [--seed N]\n");
     return 2;
+  }
+  if (std::string_view(argv[1]) == "--workspace") {
+    int rounds = 100;
+    int runs = 5;
+    std::uint64_t seed = 1;
+    for (int i = 2; i < argc; ++i) {
+      const std::string_view argument = argv[i];
+      if ((argument == "--runs" || argument == "--seed") && i + 1 < argc) {
+        const unsigned long long value = std::strtoull(argv[++i], nullptr, 10);
+        if (argument == "--runs") {
+          runs = std::max(1, static_cast<int>(value));
+        } else {
+          seed = value;
+        }
+      } else {
+        rounds = std::max(1, std::atoi(argv[i]));
+      }
+    }
+    varnel::bench::RunWorkspaceBench(rounds, runs, seed);
+    return 0;
   }
   varnel::bench::Run(argv[1], argc > 2 ? std::atoi(argv[2]) : 200);
   return 0;

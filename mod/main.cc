@@ -1,6 +1,7 @@
 // Entry of Varnel_Mod.
 #include "mod/mod_tool.h"
 #include "platform/console_tool.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,6 +16,8 @@ class SystemConsole final : public varnel::ToolConsole {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A check or a build makes and drops a pair's text and analysis pair after pair.
+  varnel::KeepFreedMemory();
   const auto platform = varnel::MakeSystemPlatform(argc, argv);
   SystemConsole console;
   // The tool names files in UTF-8 (on POSIX, the bytes as they are); each

@@ -1,6 +1,7 @@
 #include "mod/register_ledger.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,8 +24,13 @@ class LineIndex {
  public:
   explicit LineIndex(std::string_view text) {
     starts_.push_back(0);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') starts_.push_back(static_cast<std::int32_t>(i + 1));
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at != end;) {
+      const auto* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      if (line_end == nullptr) break;
+      at = line_end + 1;
+      starts_.push_back(static_cast<std::int32_t>(at - begin));
     }
   }
   std::pair<std::int32_t, std::int32_t> LineAndColumn(std::int32_t offset) const {

@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>  // defines __GLIBC__ with the C library
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/memory.h"
 
@@ -36,6 +40,16 @@ void PrefaultBlock(void* data, std::size_t size) {
 #else
   (void)data;
   (void)size;
+#endif
+}
+
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  // Fixed thresholds: glibc would otherwise map a block of 128 KiB or more
+  // on its own and trim a thread's heap as soon as its top is free, and
+  // every pair's text and analysis would fault its pages in afresh.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }
 

@@ -18,6 +18,13 @@ void AdviseLargeBlock(void* data, std::size_t size);
 // the pages come on first touch as before.
 void PrefaultBlock(void* data, std::size_t size);
 
+// Once, at the start of a program that makes and drops blocks of the same
+// sizes over and over on many threads (a pair's text and analysis, pair
+// after pair): the allocator keeps what is freed for the next ones instead
+// of giving the pages back and faulting them in again. Not for a program
+// that must give memory back while it runs.
+void KeepFreedMemory();
+
 // Room for a large text made at once (a 10 MB script arrives in one
 // message), advised as a large block: touching 20 MB page by page costs more
 // than reading it.

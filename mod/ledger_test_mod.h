@@ -49,6 +49,41 @@ class Mod {
     ledger = RegisterLedger::Join(std::move(claims));
   }
 
+  // The claims of a script as it now reads, for RegisterLedger::Replace.
+  static ScriptClaims Claims(const Source& source) {
+    LedgerScript script;
+    script.ScriptLabel = source.name + ".erm";
+    script.Script = source.erm;
+    std::unique_ptr<PairAnalysis> analysis;
+    if (!source.plain) {
+      analysis = std::make_unique<PairAnalysis>(PairAnalysis::Analyse(source.txt, source.erm));
+      script.DeclarationsLabel = source.name + ".txt";
+      script.Declarations = source.txt;
+      script.Analysis = analysis.get();
+    }
+    return CollectClaims(script);
+  }
+
+  // Everything the ledger holds, in its order: each claim with who else
+  // claims its register, each script's warnings as they stand.
+  std::vector<std::string> Dump() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < ledger.Claims.size(); ++i) {
+      const Claim& claim = ledger.At(static_cast<int>(i));
+      std::string line = std::to_string(ledger.Claims[i].Script) + " " + RegisterText(claim.Kind, claim.First) + " " +
+                         claim.Name + " " + std::to_string(claim.OthersCount) + ":";
+      for (const int other : claim.Others) line += " " + Utf8(ledger.Describe(other));
+      out.push_back(line);
+    }
+    for (const ScriptClaims& script : ledger.Scripts) {
+      for (const LedgerWarning& warning : script.Warnings) {
+        out.push_back(script.ScriptLabel + " " + std::to_string(warning.Line) + " " + std::to_string(warning.Move) +
+                      " " + Utf8(warning.Text));
+      }
+    }
+    return out;
+  }
+
   // "file:line:column: text", sorted.
   std::vector<std::string> Warnings() const {
     std::vector<std::string> out;

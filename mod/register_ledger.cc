@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "analysis/pair_collector.h"
@@ -382,70 +381,180 @@ Message& AddMore(Message& text, int more) {
 
 }  // namespace
 
+RegisterLedger::Order RegisterLedger::OrderOf(const Claim& claim) {
+  return {claim.Kind, claim.Way == ClaimWay::Raw, claim.First, claim.Count};
+}
+
+bool RegisterLedger::Before(const Order& a, const Order& b) {
+  return std::tie(a.Kind, a.First, a.Raw) < std::tie(b.Kind, b.First, b.Raw);
+}
+
+void RegisterLedger::AddNames(std::size_t script) {
+  const std::vector<Claim>& claims = Scripts[script].Claims;
+  for (std::size_t c = 0; c < claims.size(); ++c) {
+    if (claims[c].Way != ClaimWay::Declared) continue;
+    std::string name = FoldedName(claims[c].Name);
+    auto found = names_.find(name);
+    if (found == names_.end()) found = names_.emplace(std::move(name), std::vector<Entry>()).first;
+    std::vector<Entry>& group = found->second;
+    const Entry entry{static_cast<int>(script), static_cast<int>(c)};
+    group.insert(std::upper_bound(group.begin(), group.end(), entry,
+                                  [](const Entry& a, const Entry& b) {
+                                    return std::tie(a.Script, a.Claim) < std::tie(b.Script, b.Claim);
+                                  }),
+                 entry);
+    if (group.size() == 2) shared_names_.insert(found->first);
+  }
+}
+
+void RegisterLedger::RemoveNames(std::size_t script) {
+  for (const Claim& claim : Scripts[script].Claims) {
+    if (claim.Way != ClaimWay::Declared) continue;
+    const auto found = names_.find(FoldedName(claim.Name));
+    if (found == names_.end()) continue;
+    std::vector<Entry>& group = found->second;
+    std::erase_if(group, [&](const Entry& entry) { return entry.Script == static_cast<int>(script); });
+    if (group.size() < 2) shared_names_.erase(found->first);
+    if (group.empty()) names_.erase(found);
+  }
+}
+
 RegisterLedger RegisterLedger::Join(std::vector<ScriptClaims> scripts) {
   RegisterLedger ledger;
   ledger.Scripts = std::move(scripts);
+  ledger.own_.resize(ledger.Scripts.size());
+  std::vector<std::pair<Order, Entry>> sorted;
   for (std::size_t s = 0; s < ledger.Scripts.size(); ++s) {
+    ledger.own_[s] = ledger.Scripts[s].Warnings.size();
+    ledger.AddNames(s);
     for (std::size_t c = 0; c < ledger.Scripts[s].Claims.size(); ++c) {
-      ledger.Claims.push_back({static_cast<int>(s), static_cast<int>(c)});
+      sorted.push_back({OrderOf(ledger.Scripts[s].Claims[c]), {static_cast<int>(s), static_cast<int>(c)}});
     }
   }
   // Named claims before raw ones of the same register: a scan from each
   // named claim forward then meets every claim that overlaps it and starts
   // no earlier.
-  std::stable_sort(ledger.Claims.begin(), ledger.Claims.end(), [&](const Entry& a, const Entry& b) {
-    const Claim& x = ledger.At(a);
-    const Claim& y = ledger.At(b);
-    const bool x_raw = x.Way == ClaimWay::Raw;
-    const bool y_raw = y.Way == ClaimWay::Raw;
-    return std::tie(x.Kind, x.First, x_raw) < std::tie(y.Kind, y.First, y_raw);
-  });
-  const auto claim = [&](std::size_t i) -> Claim& {
-    const Entry& entry = ledger.Claims[i];
-    return ledger.Scripts[static_cast<std::size_t>(entry.Script)].Claims[static_cast<std::size_t>(entry.Claim)];
-  };
-  const auto script_of = [&](std::size_t i) { return ledger.Claims[i].Script; };
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return Before(a.first, b.first); });
+  ledger.order_.reserve(sorted.size());
+  ledger.Claims.reserve(sorted.size());
+  for (const auto& [order, entry] : sorted) {
+    ledger.order_.push_back(order);
+    ledger.Claims.push_back(entry);
+  }
+  ledger.Derive();
+  return ledger;
+}
 
-  std::vector<Conflicts> conflicts(ledger.Claims.size());
-  for (std::size_t i = 0; i < ledger.Claims.size(); ++i) {
-    Claim& a = claim(i);
+void RegisterLedger::Replace(std::size_t script, ScriptClaims claims) {
+  RemoveNames(script);
+  Scripts[script] = std::move(claims);
+  own_[script] = Scripts[script].Warnings.size();
+  AddNames(script);
+  // The script's claims in their order, merged with everyone else's: the
+  // order of a stable sort of all of them, script by script.
+  const int replaced = static_cast<int>(script);
+  std::vector<std::pair<Order, Entry>> mine;
+  for (std::size_t c = 0; c < Scripts[script].Claims.size(); ++c) {
+    mine.push_back({OrderOf(Scripts[script].Claims[c]), {replaced, static_cast<int>(c)}});
+  }
+  std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return Before(a.first, b.first); });
+  std::vector<Order> order;
+  std::vector<Entry> entries;
+  order.reserve(order_.size() + mine.size());
+  entries.reserve(order_.size() + mine.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i <= Claims.size(); ++i) {
+    const bool more = i < Claims.size();
+    if (more && Claims[i].Script == replaced) continue;
+    // Mine go before an entry of a later register, or of the same register
+    // and a later script.
+    while (next < mine.size() && (!more || Before(mine[next].first, order_[i]) ||
+                                  (!Before(order_[i], mine[next].first) && replaced < Claims[i].Script))) {
+      order.push_back(mine[next].first);
+      entries.push_back(mine[next].second);
+      ++next;
+    }
+    if (!more) break;
+    order.push_back(order_[i]);
+    entries.push_back(Claims[i]);
+  }
+  order_ = std::move(order);
+  Claims = std::move(entries);
+  Derive();
+}
+
+void RegisterLedger::Derive() {
+  for (std::size_t s = 0; s < Scripts.size(); ++s) {
+    std::vector<LedgerWarning>& warnings = Scripts[s].Warnings;
+    warnings.erase(warnings.begin() + static_cast<std::ptrdiff_t>(own_[s]), warnings.end());
+  }
+  for (const Entry& entry : with_others_) {
+    std::vector<Claim>& claims = Scripts[static_cast<std::size_t>(entry.Script)].Claims;
+    if (static_cast<std::size_t>(entry.Claim) >= claims.size()) continue;
+    Claim& held = claims[static_cast<std::size_t>(entry.Claim)];
+    held.Others.clear();
+    held.OthersCount = 0;
+  }
+  with_others_.clear();
+
+  const auto claim = [&](std::size_t i) -> Claim& {
+    const Entry& entry = Claims[i];
+    return Scripts[static_cast<std::size_t>(entry.Script)].Claims[static_cast<std::size_t>(entry.Claim)];
+  };
+  const auto script_of = [&](std::size_t i) { return Claims[i].Script; };
+  const auto other = [&](std::size_t at, int also) {
+    Claim& held = claim(at);
+    if (held.OthersCount == 0) with_others_.push_back(Claims[at]);
+    NoteOther(held, also);
+  };
+
+  // Only the claims that meet another are ever noted, by their entry.
+  std::map<std::size_t, Conflicts> conflicts;
+  for (std::size_t i = 0; i < Claims.size(); ++i) {
+    const Order& a = order_[i];
     if (!SharedRegister(a.Kind, a.First)) continue;
-    if (a.Way == ClaimWay::Raw) {
+    if (a.Raw) {
       // Raw uses of one register in several scripts, once a script: in the
       // table, no warning.
       std::size_t end = i + 1;
-      while (end < ledger.Claims.size() && claim(end).Kind == a.Kind && claim(end).First == a.First) ++end;
-      for (std::size_t j = i; j < end; ++j) {
-        for (std::size_t k = i; k < end && claim(j).Others.size() < std::size_t{kNamedOthers} + 1; ++k) {
-          if (k != j) claim(j).Others.push_back(static_cast<int>(k));
+      while (end < Claims.size() && order_[end].Kind == a.Kind && order_[end].First == a.First) ++end;
+      if (end - i > 1) {
+        for (std::size_t j = i; j < end; ++j) {
+          Claim& held = claim(j);
+          if (held.OthersCount == 0) with_others_.push_back(Claims[j]);
+          for (std::size_t k = i; k < end && held.Others.size() < std::size_t{kNamedOthers} + 1; ++k) {
+            if (k != j) held.Others.push_back(static_cast<int>(k));
+          }
+          held.OthersCount += static_cast<int>(end - i) - 1;
         }
-        claim(j).OthersCount += static_cast<int>(end - i) - 1;
       }
       i = end - 1;
       continue;
     }
-    const std::string name = FoldedName(a.Name);
-    for (std::size_t j = i + 1; j < ledger.Claims.size(); ++j) {
-      Claim& b = claim(j);
+    std::string name;
+    for (std::size_t j = i + 1; j < Claims.size(); ++j) {
+      const Order& b = order_[j];
       if (b.Kind != a.Kind || b.First >= a.First + a.Count) break;
       if (script_of(j) == script_of(i)) continue;
-      NoteOther(a, static_cast<int>(j));
-      NoteOther(b, static_cast<int>(i));
+      other(i, static_cast<int>(j));
+      other(j, static_cast<int>(i));
       // The same name on the same register is a share the author meant.
-      if (b.Way != ClaimWay::Raw && FoldedName(b.Name) == name) continue;
+      if (!b.Raw) {
+        if (name.empty()) name = FoldedName(claim(i).Name);
+        if (FoldedName(claim(j).Name) == name) continue;
+      }
       Note(conflicts[i], static_cast<int>(j), b.First);
-      if (b.Way != ClaimWay::Raw) Note(conflicts[j], static_cast<int>(i), b.First);
+      if (!b.Raw) Note(conflicts[j], static_cast<int>(i), b.First);
     }
   }
   static constexpr Cp1251Literal kAlso = u8" также занят: ";
-  for (std::size_t i = 0; i < ledger.Claims.size(); ++i) {
-    if (conflicts[i].Count == 0) continue;
+  for (const auto& [i, noted] : conflicts) {
     Message text;
-    for (std::size_t k = 0; k < conflicts[i].Named.size(); ++k) {
+    for (std::size_t k = 0; k < noted.Named.size(); ++k) {
       if (k > 0) text.Text("; ");
-      const auto [other, where] = conflicts[i].Named[k];
+      const auto [other_claim, where] = noted.Named[k];
       text.Text(RegisterText(claim(i).Kind, where)).Text(kAlso);
-      const Message other_text = ledger.Describe(other);
+      const Message other_text = Describe(other_claim);
       for (const Message::Piece& piece : other_text.pieces()) {
         if (piece.Kind == Message::PieceKind::Path) {
           text.Path(piece.Path);
@@ -454,48 +563,40 @@ RegisterLedger RegisterLedger::Join(std::vector<ScriptClaims> scripts) {
         }
       }
     }
-    AddMore(text, conflicts[i].Count - static_cast<int>(conflicts[i].Named.size()));
+    AddMore(text, noted.Count - static_cast<int>(noted.Named.size()));
     const Claim& a = claim(i);
-    LedgerWarning warning{script_of(i), a.File, a.Span, a.Line, a.Column, std::move(text), ledger.Claims[i].Claim};
-    ledger.Scripts[static_cast<std::size_t>(script_of(i))].Warnings.push_back(std::move(warning));
+    LedgerWarning warning{script_of(i), a.File, a.Span, a.Line, a.Column, std::move(text), Claims[i].Claim};
+    Scripts[static_cast<std::size_t>(script_of(i))].Warnings.push_back(std::move(warning));
   }
 
   // One name on different registers in two pairs: a share that is none.
-  std::unordered_map<std::string, std::vector<std::size_t>> by_name;
-  for (std::size_t i = 0; i < ledger.Claims.size(); ++i) {
-    if (claim(i).Way == ClaimWay::Declared) by_name[FoldedName(claim(i).Name)].push_back(i);
-  }
   static constexpr Cp1251Literal kHead = u8"Имя ";
   static constexpr Cp1251Literal kIn = u8" в ";
   static constexpr Cp1251Literal kLine = u8", строка ";
   static constexpr Cp1251Literal kOther = u8" стоит на другом регистре: ";
-  for (auto& [name, group] : by_name) {
-    if (group.size() < 2) continue;
-    std::sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
-      return std::tie(ledger.Claims[a].Script, ledger.Claims[a].Claim) <
-             std::tie(ledger.Claims[b].Script, ledger.Claims[b].Claim);
-    });
-    for (const std::size_t i : group) {
-      const Claim& a = claim(i);
+  const auto at = [&](const Entry& entry) -> const Claim& { return At(entry); };
+  for (const std::string& name : shared_names_) {
+    const std::vector<Entry>& group = names_.find(name)->second;
+    for (const Entry& mine : group) {
+      const Claim& a = at(mine);
       Message text;
       int count = 0;
-      for (const std::size_t j : group) {
-        const Claim& b = claim(j);
-        if (script_of(j) == script_of(i) || (b.Kind == a.Kind && b.First == a.First)) continue;
+      for (const Entry& theirs : group) {
+        const Claim& b = at(theirs);
+        if (theirs.Script == mine.Script || (b.Kind == a.Kind && b.First == a.First)) continue;
         if (!SharedRegister(a.Kind, a.First) && !SharedRegister(b.Kind, b.First)) continue;
         if (count++ >= kNamedOthers) continue;
         if (count > 1) text.Text("; ");
-        const ScriptClaims& other = ledger.Scripts[static_cast<std::size_t>(script_of(j))];
-        text.Text(kHead).Text(b.Name).Text(kIn).Path(other.DeclarationsLabel).Text(kLine);
+        const ScriptClaims& other_script = Scripts[static_cast<std::size_t>(theirs.Script)];
+        text.Text(kHead).Text(b.Name).Text(kIn).Path(other_script.DeclarationsLabel).Text(kLine);
         AddNumber(text, b.Line).Text(kOther).Text(RegisterText(b.Kind, b.First));
       }
       if (count == 0) continue;
       AddMore(text, count - kNamedOthers);
-      LedgerWarning warning{script_of(i), a.File, a.Span, a.Line, a.Column, std::move(text)};
-      ledger.Scripts[static_cast<std::size_t>(script_of(i))].Warnings.push_back(std::move(warning));
+      LedgerWarning warning{mine.Script, a.File, a.Span, a.Line, a.Column, std::move(text)};
+      Scripts[static_cast<std::size_t>(mine.Script)].Warnings.push_back(std::move(warning));
     }
   }
-  return ledger;
 }
 
 }  // namespace varnel

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +112,10 @@ class RegisterLedger {
   // shared register claimed under different names or by a name and a raw
   // use, and one name declared on different registers in two pairs.
   static RegisterLedger Join(std::vector<ScriptClaims> scripts);
+  // The same ledger as the join of every script's claims with one script's
+  // replaced: what a keystroke changes is merged in, and the claims that
+  // meet no other script's are passed over, not joined again.
+  void Replace(std::size_t script, ScriptClaims claims);
 
   struct Entry {
     int Script = 0;
@@ -133,6 +139,31 @@ class RegisterLedger {
   // the first such run from `from` upwards, or for a negative from the first
   // run downwards whose highest register is at most from.
   std::int64_t FreeRun(unsigned char kind, std::int64_t from, std::int64_t count, int script = -1) const;
+
+ private:
+  // What orders Claims (kind letter, number, named before raw; then script
+  // and claim) and how far each claim reaches, kept beside each entry: the
+  // walk over the registers reads no claim that meets no other.
+  struct Order {
+    unsigned char Kind = 'v';
+    bool Raw = false;
+    std::int64_t First = 0;
+    std::int64_t Count = 1;
+  };
+  static Order OrderOf(const Claim& claim);
+  static bool Before(const Order& a, const Order& b);
+  void AddNames(std::size_t script);
+  void RemoveNames(std::size_t script);
+  // The warnings between scripts and every claim's Others, made afresh.
+  void Derive();
+
+  std::vector<Order> order_;        // per entry of Claims
+  std::vector<std::size_t> own_;    // per script: how many of its Warnings are its own
+  std::vector<Entry> with_others_;  // the claims whose Others the last Derive filled
+  // Declared names, folded, with their claims in the order of the scripts;
+  // and the names of more than one claim, the only ones that may earn a warning.
+  std::map<std::string, std::vector<Entry>, std::less<>> names_;
+  std::set<std::string, std::less<>> shared_names_;
 };
 
 }  // namespace varnel

@@ -109,6 +109,41 @@ TEST(RegisterLedger, ListsEveryClaimantOnce) {
   EXPECT_EQ("GOLD в quest.txt, строка 1", Utf8(mod.ledger.Describe(mod.ledger.At(1).Others[0])));
 }
 
+// A keystroke replaces one script's claims: the ledger must be the one a
+// join of every script would make, whatever the change made or undid, and
+// after any number of changes in a row.
+TEST(RegisterLedger, ReplacingAScriptIsJoiningAgain) {
+  const std::vector<Source> start = {
+      {"quest", "GOLD = v100\r\nARMY[4] = v110\r\nQUEST_STAGE = v101\r\n", "!!VR$GOLD$:S1;\n!!VRv300:S1;"},
+      {"hero", "HP = v200\r\nQUEST_STAGE = v101\r\n", "!!VR$HP$:S1;\n!!VRv300:S2;"},
+      {"shop", "PRICE = v400\r\n", "!!VR$PRICE$:S1;"},
+      {"old", "", "!!VRv300:S3;\n!!VRv7:S1;", true},
+  };
+  struct Step {
+    const char* what;
+    std::size_t script;
+    Source now;
+  };
+  const std::vector<Step> steps = {
+      {"a name moves onto another pair's register", 2, {"shop", "PRICE = v100\r\n", "!!VR$PRICE$:S1;"}},
+      {"and back", 2, {"shop", "PRICE = v400\r\n", "!!VR$PRICE$:S1;"}},
+      {"a raw use joins three others", 2, {"shop", "PRICE = v400\r\n", "!!VR$PRICE$:S1;\n!!VRv300:S1;"}},
+      {"a shared name goes onto another register", 1, {"hero", "HP = v200\r\nQUEST_STAGE = v401\r\n", "!!VR$HP$:S1;"}},
+      {"a block reaches another pair's name", 1, {"hero", "HP[12] = v90\r\n", "!!VR$HP$:S1;"}},
+      {"the first script loses every claim", 0, {"quest", "", ""}},
+      {"a plain script writes into a block", 3, {"old", "", "!!VRv92:S3;\n!!VRv300:S1;", true}},
+      {"the first script comes back with a name of two pairs", 0,
+       {"quest", "QUEST_STAGE = v401\r\nGOLD = v400\r\n", "!!VR$GOLD$:S1;\n!!VRv300:S1;"}},
+  };
+  Mod replaced(start);
+  std::vector<Source> now = start;
+  for (const Step& step : steps) {
+    now[step.script] = step.now;
+    replaced.ledger.Replace(step.script, replaced.Claims(step.now));
+    EXPECT_EQ(Mod(now).Dump(), replaced.Dump()) << step.what;
+  }
+}
+
 // What a pair claims: its declarations with their blocks, its locals, its
 // raw registers; never a name or value of its own constructs, nor a number.
 TEST(RegisterLedger, ClaimsOfAPair) {

@@ -124,9 +124,10 @@ std::pair<int, int> PositionOf(std::string_view text, std::size_t offset) {
 std::string Change(const std::string& uri, int version, std::pair<int, int> at, bool insert, const std::string& text) {
   const Json start = {{"line", at.first}, {"character", at.second}};
   const Json end = {{"line", at.first}, {"character", at.second + (insert ? 0 : 1)}};
-  return Notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
-                                                 {"contentChanges", {{{"range", {{"start", start}, {"end", end}}},
-                                                                      {"text", insert ? text : std::string()}}}}});
+  return Notification(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", uri}, {"version", version}}},
+       {"contentChanges", {{{"range", {{"start", start}, {"end", end}}}, {"text", insert ? text : std::string()}}}}});
 }
 
 std::string FileName(const std::string& uri) { return uri.substr(uri.rfind('/') + 1); }
@@ -154,14 +155,13 @@ void RunWorkspaceBench(int rounds, int runs, std::uint64_t seed) {
   const std::unique_ptr<Platform> platform = MakeSystemPlatform(1, argv);
   const PathStyle style = platform->Style();
   const std::string root_uri = FileUriOf(mod.string(), style);
-  const std::string initialize =
-      Body({{"jsonrpc", "2.0"},
-            {"id", 0},
-            {"method", "initialize"},
-            {"params",
-             {{"capabilities", Json::object()},
-              {"rootUri", root_uri},
-              {"workspaceFolders", {{{"uri", root_uri}, {"name", "Bench"}}}}}}});
+  const std::string initialize = Body({{"jsonrpc", "2.0"},
+                                       {"id", 0},
+                                       {"method", "initialize"},
+                                       {"params",
+                                        {{"capabilities", Json::object()},
+                                         {"rootUri", root_uri},
+                                         {"workspaceFolders", {{{"uri", root_uri}, {"name", "Bench"}}}}}}});
   const std::string initialized = Notification("initialized", Json::object());
 
   // The mod tool's check, and the workspace from initialize and from
@@ -238,9 +238,9 @@ void RunWorkspaceBench(int rounds, int runs, std::uint64_t seed) {
   client.Handle(initialize);
   client.Handle(initialized);
   const std::string utf8 = Cp1251ToUtf8(typed.Script);
-  client.Handle(Notification(
-      "textDocument/didOpen",
-      {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", utf8}}}}));
+  client.Handle(
+      Notification("textDocument/didOpen",
+                   {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", utf8}}}}));
   client.Take();
   // A blank at the start of the script (outside any command: comment), and
   // the last digit of the raw register on the last line, taken away and
@@ -260,8 +260,9 @@ void RunWorkspaceBench(int rounds, int runs, std::uint64_t seed) {
     std::set<std::string> Files;
     int Rounds = 0;
   };
-  std::vector<Kind> kinds = {{"a blank typed in a comment", blank_at, " ", true, {}, {}, {}, {}, 0},
-                             {"a digit of a register another pair declares", digit_at, digit, false, {}, {}, {}, {}, 0}};
+  std::vector<Kind> kinds = {
+      {"a blank typed in a comment", blank_at, " ", true, {}, {}, {}, {}, 0},
+      {"a digit of a register another pair declares", digit_at, digit, false, {}, {}, {}, {}, 0}};
   int version = 1;
   bool missing = false;
   for (int round = 0; round < rounds; ++round) {
@@ -288,8 +289,9 @@ void RunWorkspaceBench(int rounds, int runs, std::uint64_t seed) {
   }
   std::printf("\nKeystrokes in %s (%zu bytes) with %s beside it, %d of each kind (ms)\n\n", FileName(uri).c_str(),
               typed.Script.size(), neighbour.Name.c_str(), 2 * rounds);
-  std::printf("| Keystroke | to its own diagnostics: median | p90 | max | to the last one published: median | p90 "
-              "| max | files published |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
+  std::printf(
+      "| Keystroke | to its own diagnostics: median | p90 | max | to the last one published: median | p90 "
+      "| max | files published |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
   for (const Kind& kind : kinds) {
     if (kind.Own.empty()) continue;
     const Spread own = SpreadOf(kind.Own);

@@ -132,7 +132,8 @@ TEST(RegisterLedger, ReplacingAScriptIsJoiningAgain) {
       {"a block reaches another pair's name", 1, {"hero", "HP[12] = v90\r\n", "!!VR$HP$:S1;"}},
       {"the first script loses every claim", 0, {"quest", "", ""}},
       {"a plain script writes into a block", 3, {"old", "", "!!VRv92:S3;\n!!VRv300:S1;", true}},
-      {"the first script comes back with a name of two pairs", 0,
+      {"the first script comes back with a name of two pairs",
+       0,
        {"quest", "QUEST_STAGE = v401\r\nGOLD = v400\r\n", "!!VR$GOLD$:S1;\n!!VRv300:S1;"}},
   };
   Mod replaced(start);

@@ -6,6 +6,8 @@
 //   quest.txt  1 ; comment   2 (HERO) = 'Сэр Гавейн'   3 GOLD = v100   4 STAGE = v101
 //   quest.erm  1 ZVSE   2 ; Герой: (HERO)   3 !?PI;   4 !!VR$GOLD$:S1000;
 //              5 !!IF:M^Стадия: %$STAGE$^;   6 !!VR$REWARD$:S$GOLD$;  (REWARD undeclared)
+// Beside it a second pair, never opened, whose HP holds quest's v100:
+//   hero.txt   1 HP = v100                  hero.erm   1 !!VR$HP$:S1;
 'use strict';
 
 const { test, before, after, afterEach } = require('node:test');
@@ -247,6 +249,51 @@ test('compiling compiles what the editor shows, into the folder above, and says 
   assert.ok(notice.includes('не сохранённый в файл: quest.txt'), notice);
   assert.deepEqual(fs.readFileSync(path.join(mod, 'quest.erm')), fs.readFileSync(process.env.VARNEL_EXPECTED));
   assert.deepEqual(fs.readFileSync(path.join(src, 'quest.txt')), txtOnDisk, 'quest.txt was saved');
+});
+
+test("two pairs on one register: the ledger's warning on the declaration of each", async () => {
+  await page.keyboard.press('Control+Shift+M');
+  const rows = await until('the ledger warnings in Problems', async () => {
+    const shown = (await problems()).filter((row) => row.includes('v100 также занят'));
+    return shown.length === 2 && shown;
+  });
+  const gold = rows.find((row) => row.includes('HP в'));
+  const hp = rows.find((row) => row.includes('GOLD в'));
+  assert.ok(gold && gold.includes('hero.txt, строка 1') && gold.includes('[Ln 3, Col 1]'), rows.join('\n'));
+  assert.ok(hp && hp.includes('quest.txt, строка 3') && hp.includes('[Ln 1, Col 1]'), rows.join('\n'));
+});
+
+test('a misspelt name is fixed by the preferred fix, the declared name', async () => {
+  await open('quest.erm');
+  await goTo(4, 6);
+  for (let i = 0; i < 4; i += 1) await page.keyboard.press('Delete');
+  await page.keyboard.type('GLOD');
+  await until('the error on GLOD', async () => (await problems()).some((row) => row.includes('Переменной $GLOD$ не существует!')));
+  // Auto Fix applies the one preferred fix, and only a preferred one.
+  await goTo(4, 7);
+  await runCommand('Auto Fix');
+  await until('GLOD replaced with GOLD', async () => (await editorText()).includes('!!VR$GOLD$:S1000;'));
+  await until('the error gone', async () => !(await problems()).some((row) => row.includes('$GLOD$')));
+  // The fix's title, first in the list, in the editor's English.
+  await until('the edit undone', async () => {
+    await page.keyboard.press('Control+Z');
+    return (await editorText()).includes('$GLOD$');
+  });
+  await goTo(4, 7);
+  await page.keyboard.press('Control+.');
+  const first = page.locator('.action-widget .monaco-list-row.action').first();
+  await first.waitFor();
+  assert.equal((await first.innerText()).trim(), 'Replace with GOLD');
+  await page.keyboard.press('Escape');
+  await until('back to the file as on disk', async () => {
+    await page.keyboard.press('Control+Z');
+    return !(await page.locator('.tab.active.dirty').count());
+  });
+});
+
+test("hero.txt changed on disk updates quest.txt's warnings", async () => {
+  fs.writeFileSync(path.join(src, 'hero.txt'), 'HP = v105\r\n');
+  await until('the ledger warnings gone', async () => !(await problems()).some((row) => row.includes('также занят')), 30000);
 });
 
 // Types the server's path into the Settings editor, as the guide says; the

@@ -8,9 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vscode = require('vscode');
 const { LanguageClient, TransportKind, ExecuteCommandRequest } = require('vscode-languageclient/node');
-
-const DECLARATIONS = 'varnel-declarations';
-const MISREAD = '\uFFFD';
+const { DECLARATIONS, guardEncoding } = require('./encoding_guard');
 
 let client;
 // Why the server is not running, for the compile command; '' while it runs.
@@ -147,142 +145,6 @@ async function restart() {
   await start();
 }
 
-// A .txt with an .erm of the same name beside it: the pair's declarations.
-function isPairDeclarations(uri) {
-  return uri.scheme === 'file' && /\.txt$/i.test(uri.fsPath) && isFile(uri.fsPath.replace(/\.txt$/i, '.erm'));
-}
-
-function isPairFile(document) {
-  return document.uri.scheme === 'file' && (document.languageId === 'erm' || document.languageId === DECLARATIONS);
-}
-
-// Pair files last seen misread: each is warned once every time it becomes so.
-const misread = new Set();
-// Pair declarations whose language this extension has just set, which VS Code
-// reads again in that language's encoding: their text as first read is no
-// sign of a misread file, the text read again is.
-const rereading = new Set();
-// Documents in the middle of that change of language, which VS Code makes a
-// close and an open of the same document.
-const switching = new Set();
-
-const reopen = 'Открыть заново в другой кодировке';
-
-// A Windows-1251 file read in another encoding shows U+FFFD for its letters;
-// saved, it would keep those instead of them.
-function checkEncoding(document) {
-  const key = document.uri.toString();
-  if (!isPairFile(document) || rereading.has(key)) return;
-  if (!document.getText().includes(MISREAD)) {
-    misread.delete(key);
-    return;
-  }
-  if (misread.has(key)) return;
-  misread.add(key);
-  const name = path.basename(document.uri.fsPath);
-  vscode.window
-    .showWarningMessage(
-      `Файл ${name} открыт не в кодировке Windows-1251: вместо русских букв в нём знаки «${MISREAD}». ` +
-        'Не сохраняйте его так: на диск лягут эти знаки. Откройте его заново в кодировке Windows 1251.',
-      reopen)
-    .then((choice) => {
-      if (choice === reopen) vscode.commands.executeCommand('workbench.action.editor.changeEncoding');
-    });
-}
-
-const encodingOf = (uri, languageId) => vscode.workspace.getConfiguration('files', { uri, languageId }).get('encoding');
-
-async function adopt(document) {
-  const key = document.uri.toString();
-  if (document.languageId === 'plaintext' && isPairDeclarations(document.uri)) {
-    // VS Code reads a file not yet edited again when its new language has
-    // another encoding; the open that follows the change is then no check.
-    if (encodingOf(document.uri, 'plaintext') !== encodingOf(document.uri, DECLARATIONS)) rereading.add(key);
-    switching.add(key);
-    try {
-      await vscode.languages.setTextDocumentLanguage(document, DECLARATIONS);
-    } catch {
-      rereading.delete(key);
-    } finally {
-      switching.delete(key);
-    }
-    return;
-  }
-  checkEncoding(document);
-}
-
-// A change of text: typed, or the file read again (in another encoding, after
-// a revert, or changed on disk), which comes as the edits between the two
-// texts. One without content changes (of the encoding or of the dirty state
-// alone) comes before the text read again and tells nothing. The whole text
-// is looked at only when it was read again after a change of language, when
-// a change brings a replacement character, or may take the last one away.
-function onDidChange(change) {
-  if (change.contentChanges.length === 0) return;
-  const key = change.document.uri.toString();
-  const wasRereading = rereading.delete(key);
-  if (wasRereading || misread.has(key) || change.contentChanges.some((edit) => edit.text.includes(MISREAD))) {
-    checkEncoding(change.document);
-  }
-}
-
-function onDidClose(document) {
-  const key = document.uri.toString();
-  if (switching.has(key)) return;
-  misread.delete(key);
-  rereading.delete(key);
-}
-
-// A misread pair file saved: VS Code has written the replacement characters,
-// and the file's old bytes go back at once, before anyone is asked; only
-// when the author insists do the written bytes return. Nothing waits on the
-// author inside the save, which VS Code would go on with after a moment.
-const keepOnDisk = new Map();
-
-function onWillSave(event) {
-  const document = event.document;
-  if (!isPairFile(document) || !document.getText().includes(MISREAD)) return;
-  try {
-    keepOnDisk.set(document.uri.fsPath, fs.readFileSync(document.uri.fsPath));
-  } catch {
-    // a new file: nothing on disk to keep
-  }
-}
-
-// The editor in front reads its file as it is on disk, so that its next
-// save does not find the file changed behind it. Only that editor can be told.
-async function readAgain(document) {
-  const editor = vscode.window.activeTextEditor;
-  if (editor && editor.document === document && !document.isDirty) {
-    await vscode.commands.executeCommand('workbench.action.files.revert');
-  }
-}
-
-async function onDidSave(document) {
-  const file = document.uri.fsPath;
-  const before = keepOnDisk.get(file);
-  if (!before) return;
-  keepOnDisk.delete(file);
-  let written;
-  try {
-    written = fs.readFileSync(file);
-    fs.writeFileSync(file, before);
-  } catch {
-    return;
-  }
-  await readAgain(document);
-  const save = 'Сохранить со знаками замены';
-  const choice = await vscode.window.showWarningMessage(
-    `В файле ${path.basename(file)} знаки «${MISREAD}» вместо букв: он открыт не в кодировке Windows-1251, ` +
-      'и сохранённый так, он потеряет эти буквы. Файл на диске оставлен прежним. ' +
-      'Откройте его заново в кодировке Windows 1251.',
-    { modal: true },
-    save);
-  if (choice !== save) return;
-  fs.writeFileSync(file, written);
-  await readAgain(document);
-}
-
 async function activate(context) {
   context.subscriptions.push(
     vscode.commands.registerCommand('varnel.compileActive', compileActive),
@@ -291,13 +153,8 @@ async function activate(context) {
     vscode.workspace.onDidChangeConfiguration((change) => {
       if (change.affectsConfiguration('varnel.serverPath')) restart();
     }),
-    vscode.workspace.onDidOpenTextDocument(adopt),
-    vscode.workspace.onDidChangeTextDocument(onDidChange),
-    vscode.workspace.onDidCloseTextDocument(onDidClose),
-    vscode.workspace.onWillSaveTextDocument(onWillSave),
-    vscode.workspace.onDidSaveTextDocument(onDidSave),
+    ...guardEncoding(vscode, fs),
   );
-  for (const document of vscode.workspace.textDocuments) adopt(document);
   await start();
 }
 

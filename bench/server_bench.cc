@@ -26,7 +26,7 @@
 #include "analysis/pair_analysis.h"
 #include "bench/corpus.h"
 #include "bench/server_workspace.h"
-#include "server/json_rpc.h"
+#include "server/protocol/json_rpc.h"
 #include "text/cp1251.h"
 
 extern char** environ;

@@ -17,10 +17,10 @@
 #include "mod/mod_check.h"
 #include "mod/mod_scripts.h"
 #include "platform/platform.h"
-#include "server/file_uri.h"
 #include "server/free_memory.h"
-#include "server/json_rpc.h"
 #include "server/language_server.h"
+#include "server/protocol/json_rpc.h"
+#include "server/workspace/file_uri.h"
 #include "text/cp1251.h"
 
 namespace varnel::bench {

@@ -5,7 +5,7 @@
 
 #include "compiler/scan/byte_blocks.h"
 #include "platform/memory.h"
-#include "server/json_text.h"
+#include "server/protocol/json_text.h"
 #include "text/utf8.h"
 
 namespace varnel {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/json_rpc.h"
+#include "server/protocol/json_rpc.h"
 
 namespace varnel {
 namespace {

@@ -1,26 +1,23 @@
-// The LSP handlers: documents in, the compiler's knowledge of the pair out.
-// Everything the analysis says is in Windows-1251 bytes and byte offsets;
-// this layer turns it into UTF-8 and positions.
+// The language server's dispatch: the protocol's lifecycle, the editor's
+// documents into the workspace store, the settings, and each request handed
+// to its feature's adapter (server/features). Everything the analysis says
+// is in Windows-1251 bytes and byte offsets; the adapters turn it into UTF-8
+// and positions.
 #pragma once
 
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "analysis/pair_analysis.h"
 #include "platform/platform.h"
 #include "server/document_texts.h"
-#include "server/documents.h"
-#include "server/file_uri.h"
-#include "server/json_rpc.h"
+#include "server/features/diagnostics.h"
 #include "server/oversized_message.h"
-#include "server/positions.h"
-#include "server/workspace_store.h"
-#include "text/cp1251.h"
+#include "server/protocol/feature_context.h"
+#include "server/protocol/json_rpc.h"
+#include "server/workspace/workspace_store.h"
 
 namespace varnel {
 
@@ -32,7 +29,6 @@ class LanguageServer {
 
   // platform: the system's, for the other file of a pair and the compile.
   LanguageServer(Platform& platform, Sink send, Log log);
-  ~LanguageServer();
 
   // One message body from the client; responses and notifications go to send.
   void Handle(std::string body);
@@ -56,83 +52,36 @@ class LanguageServer {
   int ExitCode() const { return exit_code_.value_or(shut_down_ ? 0 : 1); }
 
  private:
-  struct PairState;
-
   void Register();
+  // A feature's adapter as the handler of a request.
+  template <class Adapter>
+  void OnRequest(const std::string& method, Adapter adapter) {
+    rpc_.OnRequest(method, [this, adapter](const Json& params) -> RpcResult { return adapter(context_, params); });
+  }
   Json Initialize(const Json& params);
-  void Recheck(const std::string& uri);
-  // The other open pairs whose ledger warnings a change elsewhere moved.
-  void RecheckOthers(const std::string& uri);
-  // The ledger's warnings on the workspace's files that no open pair shows,
-  // published again where they moved.
-  void PublishClosed();
-  // A document's text for the workspace's ledger; nullptr once it is closed.
-  void ShareText(const std::string& uri);
-  PairState* PairOf(const std::string& uri);
-  // A document's text as the editor holds it, else from disk; nullptr when
-  // there is none, with the compiler's message in failure (UTF-8) when the
-  // file is there but cannot be read.
-  std::shared_ptr<const Cp1251Text> LoadText(const std::string& uri, std::string* failure = nullptr);
-  void ShowMessage(int type, const std::string& text);
-  // The document text lifted out of the message in hand at the place of value.
-  Cp1251Text TakeText(const Json& value);
-  void Send(const Json& message) { send_(SerializeJson(message)); }
-  void Publish(const std::string& uri, Json diagnostics);
-  void CompilePair(const std::string& uri);
-  void CompileAll(const std::string& folder_uri);
+  void Configure(const Json& settings);
+  void LogCut();
+  // The documents' texts lifted out of the message in hand are handed to the
+  // handlers of didOpen and didChange.
+  void DidOpen(Json& params, std::vector<Cp1251Text>& texts);
+  void DidChange(Json& params, std::vector<Cp1251Text>& texts);
+  void DidClose(const Json& params);
+  void DidSave(const Json& params);
+  void WatchedFilesChanged(const Json& params);
 
-  // The pair of the request's document, its file, and the offset of its
-  // "position" when asked; nullptr for a document the server does not hold.
-  PairState* Locate(const Json& params, PairFile& file, std::int32_t* offset);
-  // The declaration whose name or reference is at the request's "position".
-  struct UnderCursor {
-    PairState* Pair = nullptr;  // nullptr for a document the server does not hold
-    const PairAnalysis* Analysis = nullptr;
-    int Index = -1;  // into Analysis->Declarations; -1 when there is none
-    const Declaration& Declared() const { return Analysis->Declarations[static_cast<std::size_t>(Index)]; }
-  };
-  UnderCursor DeclarationUnderCursor(const Json& params);
-  std::string FileName(const std::string& uri) const;
-  std::string DeclaredAt(PairState& pair, const Declaration& declaration);
-  std::string OthersOnRegister(PairState& pair, const Declaration& declaration, std::int32_t index);
-  JsonText WorkspaceEdit(PairState& pair, const std::vector<TextEdit>& edits);
-
-  RpcResult Completion(const Json& params);
-  Json Hover(const Json& params);
-  Json Definition(const Json& params);
-  RpcResult References(const Json& params);
-  Json DocumentSymbols(const Json& params);
-  Json InlayHints(const Json& params);
-  RpcResult Rename(const Json& params);
-  Json CodeActions(const Json& params);
-  Json ExecuteCommand(const Json& params);
-  Json WhereFromGame(const std::string& place, const std::string& folder_uri);
-
-  Platform& platform_;
-  Sink send_;
+  WorkspaceStore store_;
+  ClientOptions client_;
   Log log_;
+  FeatureContext context_;
+  DiagnosticsPublisher diagnostics_;
+  Sink send_;
   JsonRpcDispatcher rpc_;
-  OpenDocuments documents_;
-  PositionEncoding encoding_ = PositionEncoding::Utf16;
   bool initialized_ = false;
   bool shut_down_ = false;
-  bool compile_on_save_ = false;
-  WorkspaceStore workspace_;
-  std::string root_uri_;           // the workspace's folder from initialize, for varnel.compileAll
-  bool inlay_hints_ = true;        // what each reference becomes, after it
-  bool watch_on_request_ = false;  // the client takes a request for file events
-  bool russian_titles_ = true;     // the quick fixes' titles, by the client's locale
   std::optional<int> exit_code_;
   DocumentTextLifter lifter_;
-  std::vector<Cp1251Text> lifted_;  // the texts of the message in hand
-  // Pairs by the script's URI.
-  std::map<std::string, std::unique_ptr<PairState>, std::less<>> pairs_;
   // Script URIs of the pairs a save asked to compile, in the order asked.
   std::vector<std::string> compiles_on_save_;
-  // Script URIs of the pairs whose other file was said to be unreadable.
-  std::vector<std::string> unreadable_;
-  // The ledger's warnings last published on files of no open pair, by URI.
-  std::map<std::string, std::string, std::less<>> closed_shown_;
   // The documents the user was told are too large.
   std::vector<std::string> told_too_large_;
 };

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "mod/mod_scripts.h"
-#include "server/file_uri.h"
 #include "server/game/game_error_places.h"
 #include "server/game/game_folder.h"
+#include "server/workspace/file_uri.h"
 #include "text/cp1251.h"
 
 namespace varnel {

@@ -12,8 +12,8 @@
 
 #include "platform/platform.h"
 #include "server/game/game_log_watcher.h"
-#include "server/json_rpc.h"
-#include "server/positions.h"
+#include "server/protocol/json_rpc.h"
+#include "server/workspace/positions.h"
 
 namespace varnel {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "files_only_platform.h"
-#include "server/file_uri.h"
+#include "server/workspace/file_uri.h"
 #include "temporary_folder.h"
 #include "test_text.h"
 #endif

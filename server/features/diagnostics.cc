@@ -1,0 +1,164 @@
+#include "server/features/diagnostics.h"
+
+#include <algorithm>
+
+#include "compiler/stage/compile_error.h"
+#include "server/protocol/ledger_diagnostics.h"
+#include "server/protocol/positions_json.h"
+#include "server/protocol/shown_text.h"
+#include "server/workspace/file_uri.h"
+
+namespace varnel {
+
+namespace {
+
+Json ErrorJson(Json range, std::string message) {
+  return {{"range", std::move(range)}, {"severity", 1}, {"source", "Varnel"}, {"message", std::move(message)}};
+}
+
+}  // namespace
+
+void DiagnosticsPublisher::Publish(FeatureContext& context, const std::string& uri, Json diagnostics) {
+  Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
+  if (const OpenDocument* document = context.Store.Document(uri)) params["version"] = document->Version;
+  context.Send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(params)}});
+}
+
+bool DiagnosticsPublisher::ForgetUnreadable(const std::string& script_uri) {
+  const auto told = std::find(unreadable_.begin(), unreadable_.end(), script_uri);
+  if (told == unreadable_.end()) return false;
+  unreadable_.erase(told);
+  return true;
+}
+
+void DiagnosticsPublisher::Recheck(FeatureContext& context, const std::string& uri) {
+  const std::optional<PairUris> uris = PairUrisOf(uri, context.Style());
+  if (!uris) return;
+  const bool was_held = context.Store.PairOf(uri) != nullptr;
+  std::string failure;
+  StoredPair* pair = context.Store.Reload(uri, failure);
+  if (pair == nullptr) ledger_shown_.erase(uris->Script);
+  if (!failure.empty()) {
+    // The other file is there but cannot be read: the compile would fail
+    // with this, so the open file says it.
+    if (std::find(unreadable_.begin(), unreadable_.end(), uris->Script) == unreadable_.end()) {
+      unreadable_.push_back(uris->Script);
+    }
+    for (const std::string* file : {&uris->Declarations, &uris->Script}) {
+      Json diagnostics = Json::array();
+      if (context.Store.Document(*file) != nullptr) {
+        diagnostics.push_back(ErrorJson({{"start", ToJson({})}, {"end", ToJson({})}}, failure));
+      }
+      Publish(context, *file, std::move(diagnostics));
+    }
+    return;
+  }
+  if (pair == nullptr) {
+    // Not a pair (any more): plain ERM or a plain text file gets nothing.
+    if (ForgetUnreadable(uris->Script) || was_held) {
+      Publish(context, uris->Declarations, Json::array());
+      Publish(context, uris->Script, Json::array());
+    }
+    return;
+  }
+  ForgetUnreadable(uris->Script);
+
+  const PositionEncoding encoding = context.Client.Encoding;
+  std::array<Json, 2> diagnostics = {Json::array(), Json::array()};
+  const auto add = [&](PairFile file, ByteSpan span, std::string message) {
+    diagnostics[StoredPair::Slot(file)].push_back(ErrorJson(RangeJson(pair->Map(file, encoding), span), message));
+  };
+  // The game cannot show what Windows-1251 lacks; the compiler sees "?".
+  for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
+    for (const ForeignChar& foreign : pair->Text(file).Foreign) {
+      add(file, {foreign.Offset, foreign.Offset + 1}, ForeignMessage(foreign.Code));
+    }
+  }
+  if (const std::optional<PairDiagnostic> error =
+          PairAnalysis::Check(pair->Text(PairFile::Declarations).Bytes, pair->Text(PairFile::Script).Bytes)) {
+    // The file is known here: the compiler's banner naming its kind goes.
+    std::string_view text = error->Text;
+    for (const std::string_view banner : {kTxtPrefix.view(), kErmPrefix.view()}) {
+      if (text.starts_with(banner)) text.remove_prefix(banner.size());
+    }
+    add(error->File, error->Span, ShownText(text));
+  }
+  std::array<std::string, 2>& shown = ledger_shown_[uris->Script];
+  for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
+    const std::optional<std::string> path = PathOfFileUri(pair->Uri(file), context.Style());
+    if (!path) continue;
+    Json warnings = LedgerDiagnostics(context.Store.WarningsOn(*path), pair->Map(file, encoding));
+    shown[StoredPair::Slot(file)] = SerializeJson(warnings);
+    for (Json& warning : warnings) diagnostics[StoredPair::Slot(file)].push_back(std::move(warning));
+  }
+  Publish(context, uris->Declarations, std::move(diagnostics[0]));
+  Publish(context, uris->Script, std::move(diagnostics[1]));
+}
+
+void DiagnosticsPublisher::RecheckOthers(FeatureContext& context, const std::string& uri) {
+  const std::optional<PairUris> uris = PairUrisOf(uri, context.Style());
+  std::vector<std::string> moved;
+  for (const std::string& script : context.Store.PairScripts()) {
+    if (uris && script == uris->Script) continue;
+    StoredPair* pair = context.Store.PairOf(script);
+    const std::array<std::string, 2>& shown = ledger_shown_[script];
+    for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
+      const std::optional<std::string> path = PathOfFileUri(pair->Uri(file), context.Style());
+      if (!path) continue;
+      const std::string now =
+          SerializeJson(LedgerDiagnostics(context.Store.WarningsOn(*path), pair->Map(file, context.Client.Encoding)));
+      if (now != shown[StoredPair::Slot(file)]) {
+        moved.push_back(script);
+        break;
+      }
+    }
+  }
+  for (const std::string& script : moved) Recheck(context, script);
+  PublishClosed(context);
+}
+
+void DiagnosticsPublisher::RecheckAll(FeatureContext& context) {
+  for (const std::string& script : context.Store.PairScripts()) Recheck(context, script);
+  PublishClosed(context);
+}
+
+void DiagnosticsPublisher::Withdraw(FeatureContext& context, const std::string& uri) {
+  const std::optional<PairUris> uris = PairUrisOf(uri, context.Style());
+  if (!uris) return;
+  const bool was_told = ForgetUnreadable(uris->Script);
+  ledger_shown_.erase(uris->Script);
+  if (context.Store.Forget(uris->Script) || was_told) {
+    Publish(context, uris->Declarations, Json::array());
+    Publish(context, uris->Script, Json::array());
+  }
+}
+
+void DiagnosticsPublisher::PublishClosed(FeatureContext& context) {
+  const PathStyle style = context.Style();
+  const auto held = [&](const std::string& uri) {
+    const std::optional<PairUris> uris = PairUrisOf(uri, style);
+    return uris && context.Store.PairOf(uris->Script) != nullptr;
+  };
+  std::map<std::string, std::string, std::less<>> shown;
+  for (const std::string& path : context.Store.Files()) {
+    const std::string uri = FileUriOf(path, style);
+    // A held pair says it with its own diagnostics.
+    if (held(uri)) continue;
+    const std::vector<const LedgerWarning*> warnings = context.Store.WarningsOn(path);
+    if (warnings.empty()) continue;
+    Cp1251Text text;
+    text.Bytes = std::string(context.Store.TextOf(path));
+    const LineMap map(text, context.Client.Encoding);
+    Json diagnostics = LedgerDiagnostics(warnings, map);
+    std::string serialized = SerializeJson(diagnostics);
+    const auto before = closed_shown_.find(uri);
+    if (before == closed_shown_.end() || before->second != serialized) Publish(context, uri, std::move(diagnostics));
+    shown.emplace(uri, std::move(serialized));
+  }
+  for (const auto& [uri, diagnostics] : closed_shown_) {
+    if (!shown.contains(uri) && !held(uri)) Publish(context, uri, Json::array());
+  }
+  closed_shown_ = std::move(shown);
+}
+
+}  // namespace varnel

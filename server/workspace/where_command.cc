@@ -1,0 +1,44 @@
+#include "server/workspace/where_command.h"
+
+#include "mod/game_commands.h"
+#include "mod/mod_scripts.h"
+#include "platform/console_tool.h"
+#include "server/workspace/file_uri.h"
+#include "text/cp1251.h"
+#include "text/terminal_text.h"
+
+namespace varnel {
+
+namespace {
+
+// One line as the terminal shows it: no control character of a script or a
+// path reaches the editor's window either.
+std::string Shown(const Message& message) {
+  std::string text = MessageForTerminal(message);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+WhereOutcome WhereFromGame(Platform& system, const std::string& folder, const std::string& place,
+                           PositionEncoding encoding) {
+  WhereOutcome outcome;
+  if (!FolderExists(folder)) {
+    static constexpr Cp1251Literal kHead = u8"Папка не найдена: ";
+    outcome.Text = Shown(Message(kHead).Path(folder));
+    return outcome;
+  }
+  const ModScripts mod = FindModScripts(folder, system.Style());
+  const WhereAnswer answer = FindWhere(place, mod, system);
+  if (answer.Status != 0) {
+    outcome.Text = Shown(answer.Text);
+    return outcome;
+  }
+  const Cp1251Text text = DiskText(answer.ScriptText);
+  outcome.At = LineMap(text, encoding).PositionOf(answer.Place.Offset);
+  outcome.Uri = FileUriOf(answer.Script, system.Style());
+  return outcome;
+}
+
+}  // namespace varnel

@@ -1,0 +1,154 @@
+// The editor's workspace, for every feature of the server: the documents
+// the editor holds open, the pairs they belong to with their texts and
+// analysis, and the scripts below the workspace folders kept current for the
+// register ledger, each file from the editor's text while it is open and from
+// disk otherwise, read again when its time on disk moves or the client says
+// it changed. Documents and pairs go by the editor's URIs, the ledger's files
+// by UTF-8 paths, as the mod tool names them; no protocol here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "analysis/pair_analysis.h"
+#include "mod/mod_scripts.h"
+#include "mod/register_ledger.h"
+#include "platform/platform.h"
+#include "server/workspace/documents.h"
+#include "server/workspace/file_uri.h"
+#include "server/workspace/positions.h"
+#include "text/cp1251.h"
+
+namespace varnel {
+
+// A pair of the editor's: its two texts as they were when it was loaded, and
+// what is made of them when a feature asks.
+struct StoredPair {
+  PairUris Uris;
+  std::array<std::shared_ptr<const Cp1251Text>, 2> Texts;  // declarations, script
+
+  const PairAnalysis& Analysed();
+  const LineMap& Map(PairFile file, PositionEncoding encoding);
+  const std::string& Uri(PairFile file) const {
+    return file == PairFile::Declarations ? Uris.Declarations : Uris.Script;
+  }
+  const Cp1251Text& Text(PairFile file) const { return *Texts[Slot(file)]; }
+  // The bytes of a span of one file, clamped to the file.
+  std::string_view Bytes(PairFile file, ByteSpan span) const;
+  // The file of the pair a URI names.
+  PairFile FileOf(const std::string& uri) const {
+    return uri == Uris.Script ? PairFile::Script : PairFile::Declarations;
+  }
+  static std::size_t Slot(PairFile file) { return file == PairFile::Declarations ? 0 : 1; }
+
+ private:
+  std::optional<PairAnalysis> analysis_;  // made when a feature needs it
+  std::array<std::unique_ptr<LineMap>, 2> lines_;
+};
+
+class WorkspaceStore {
+ public:
+  explicit WorkspaceStore(Platform& system) : system_(system) {}
+
+  Platform& System() { return system_; }
+
+  // The editor's documents, by URI. Each change is shared with the ledger,
+  // and the closed files' times on disk are looked at once for it.
+  void Open(const std::string& uri, Cp1251Text text, std::int64_t version);
+  // False for a document that is not open.
+  bool Change(const std::string& uri, std::vector<TextChange> changes, std::int64_t version, PositionEncoding encoding);
+  void Close(const std::string& uri);
+  const OpenDocument* Document(const std::string& uri) const { return documents_.Find(uri); }
+
+  // The pair a URI of either file belongs to, made again from the editor's
+  // texts and the disk. No pair when either file is not there (plain ERM, a
+  // plain text); then failure (UTF-8, the compiler's message) says why when
+  // the other file is there but cannot be read.
+  StoredPair* Reload(const std::string& uri, std::string& failure);
+  // The pair loaded last for a URI of either file; nullptr when none is held.
+  StoredPair* PairOf(const std::string& uri);
+  // Lets the pair of a script's URI go; false when none was held.
+  bool Forget(const std::string& script_uri);
+  // The pairs held, by the script's URI.
+  std::vector<std::string> PairScripts() const;
+
+  // The folders walked for scripts; each call walks them all again.
+  void SetFolders(std::vector<std::string> folders);
+  const std::vector<std::string>& Folders() const { return folders_; }
+  // Whether a walk stopped past the most files it looks at.
+  bool Cut() const { return cut_; }
+
+  // A file the editor holds open, with its text; nullptr when it is closed
+  // again and its disk text counts.
+  void SetOpenText(const std::string& path, std::shared_ptr<const Cp1251Text> text);
+  // A file the client saw change on disk: read again when next needed.
+  void Touched(const std::string& path);
+
+  // Looks at the time on disk of every closed file: one whose time moved is
+  // read again when the ledger is next needed. Once for each change the
+  // editor sends, not for each question asked of the ledger.
+  void CheckDisk();
+
+  // The ledger of every script, with the changes since the last call taken
+  // in: only the claims of changed scripts are collected again.
+  const RegisterLedger& Ledger();
+
+  // The ledger's warnings on one file, in the order of the ledger.
+  std::vector<const LedgerWarning*> WarningsOn(const std::string& path);
+
+  // Every file of the workspace's scripts, declarations first in each.
+  std::vector<std::string> Files() const;
+  // A file's text as the ledger read it; empty for a file of none.
+  std::string_view TextOf(const std::string& path);
+
+  // The index into the ledger's scripts of the script a file belongs to;
+  // -1 for a file of none.
+  int ScriptOf(const std::string& path);
+
+ private:
+  struct File {
+    std::string Path;
+    std::optional<std::int64_t> Stamp;  // the time on disk when it was read
+    std::string Disk;
+    std::shared_ptr<const Cp1251Text> Open;
+    bool Read = false;
+    std::string_view Bytes() const { return Open ? std::string_view(Open->Bytes) : std::string_view(Disk); }
+  };
+  struct Script {
+    bool Pair = false;
+    File Declarations;
+    File Text;
+    ScriptClaims Claims;
+    bool Stale = true;
+  };
+  File* FindFile(const std::string& path, std::size_t* script = nullptr);
+  // A document's text for the ledger, or none once it is closed.
+  void ShareText(const std::string& uri);
+  // A file's text as the editor holds it, else from disk; nullptr when there
+  // is none, with the compiler's message in failure when the file is there
+  // but cannot be read.
+  std::shared_ptr<const Cp1251Text> LoadText(const std::string& uri, std::string* failure);
+  // Reads a closed file not read yet; true when it was.
+  bool Refresh(File& file);
+
+  Platform& system_;
+  OpenDocuments documents_;
+  std::map<std::string, std::unique_ptr<StoredPair>, std::less<>> pairs_;
+  std::vector<std::string> folders_;
+  bool cut_ = false;
+  std::vector<Script> scripts_;
+  // Each file's script, and whether it is that script's declarations.
+  std::map<std::string, std::pair<std::size_t, bool>, std::less<>> index_;
+  std::map<std::string, std::shared_ptr<const Cp1251Text>, std::less<>> open_;
+  bool joined_ = false;
+  RegisterLedger ledger_;
+};
+
+}  // namespace varnel

@@ -76,10 +76,16 @@ void PairCollector::VariableReferenced(std::string_view whole, std::string_view 
       reference.Target = found->second;
       reference.Kind = found_[static_cast<std::size_t>(found->second)].Kind;
     }
-    // The expansion is the compiler's own.
-    expansion_.Clear();
-    EmitVariable(expansion_, *value, reference.Sigil == '@', index);
-    reference.StandsFor = stands_for_.Keep(expansion_.bytes());
+    // The expansion is the compiler's own, made once for each value, index
+    // and kind of reference.
+    const Expansion key{value->data(), value->size(), index, reference.Sigil == '@'};
+    const auto [known, added] = expansions_.try_emplace(key);
+    if (added) {
+      expansion_.Clear();
+      EmitVariable(expansion_, *value, key.Text, index);
+      known->second = stands_for_.Keep(expansion_.bytes());
+    }
+    reference.StandsFor = known->second;
   }
   references_.push_back(std::move(reference));
   script_end_ = references_.back().Whole.End;

@@ -52,6 +52,22 @@ class PairCollector final : public PassListener {
   std::unordered_map<std::string, int> constants_;  // by folded name: some texts lie in the table's store
   std::int32_t script_end_ = 0;
   OutputBuffer expansion_;  // what one reference emits
+  // What a variable's reference stands for, by its value's text, the index
+  // and whether it is an @ reference: the same few over and over.
+  struct Expansion {
+    const char* Value = nullptr;
+    std::size_t Size = 0;
+    std::int32_t Index = 0;
+    bool Text = false;
+    friend bool operator==(const Expansion&, const Expansion&) = default;
+  };
+  struct ExpansionHash {
+    std::size_t operator()(const Expansion& e) const {
+      return std::hash<const char*>()(e.Value) ^ (static_cast<std::size_t>(static_cast<std::uint32_t>(e.Index)) << 1) ^
+             (e.Text ? 1u : 0u) ^ (e.Size << 40);
+    }
+  };
+  std::unordered_map<Expansion, std::string_view, ExpansionHash> expansions_;
 };
 
 // A name with every cased letter folded as the compiler compares names.

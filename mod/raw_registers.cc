@@ -1,6 +1,7 @@
 #include "mod/raw_registers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -35,6 +36,14 @@ bool ReadRegister(std::string_view text, std::size_t i, RawRegister& found, std:
   return true;
 }
 
+// The bytes a command's scan stops at: a string's start, the command's end
+// and the kind letters; every other byte is passed over with one look.
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : {'^', ';', 'v', 'w', 'z', 'y', 'x', 'e'}) stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}();
+
 // The scan's place between two stretches it steps over.
 struct ScanState {
   bool InCommand = false;
@@ -65,7 +74,10 @@ void Scan(std::string_view script, std::size_t begin, std::size_t end, ScanState
       state.InString = false;
       continue;
     }
-    const auto c = static_cast<unsigned char>(script[i]);
+    const char* const data = script.data();
+    while (i < end && !kStops[static_cast<unsigned char>(data[i])]) ++i;
+    if (i == end) return;
+    const auto c = static_cast<unsigned char>(data[i]);
     if (c == '^') {
       state.InString = true;
     } else if (c == ';') {

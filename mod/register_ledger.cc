@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <unordered_set>
 
 #include "analysis/pair_collector.h"
@@ -424,6 +425,10 @@ RegisterLedger RegisterLedger::Join(std::vector<ScriptClaims> scripts) {
   ledger.Scripts = std::move(scripts);
   ledger.own_.resize(ledger.Scripts.size());
   std::vector<std::pair<Order, Entry>> sorted;
+  std::size_t claims = 0;
+  for (const ScriptClaims& script : ledger.Scripts) claims += script.Claims.size();
+  sorted.reserve(claims);
+  ledger.names_.reserve(claims);
   for (std::size_t s = 0; s < ledger.Scripts.size(); ++s) {
     ledger.own_[s] = ledger.Scripts[s].Warnings.size();
     ledger.AddNames(s);

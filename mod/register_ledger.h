@@ -9,10 +9,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/pair_analysis.h"
@@ -161,8 +161,9 @@ class RegisterLedger {
   std::vector<std::size_t> own_;    // per script: how many of its Warnings are its own
   std::vector<Entry> with_others_;  // the claims whose Others the last Derive filled
   // Declared names, folded, with their claims in the order of the scripts;
-  // and the names of more than one claim, the only ones that may earn a warning.
-  std::map<std::string, std::vector<Entry>, std::less<>> names_;
+  // and the names of more than one claim, the only ones that may earn a
+  // warning, in order.
+  std::unordered_map<std::string, std::vector<Entry>> names_;
   std::set<std::string, std::less<>> shared_names_;
 };
 

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   varnel::KeepFreedMemory();
   const auto platform = varnel::MakeSystemPlatform(argc, argv);
   SystemConsole console;
+  // build compiles pairs side by side.
+  varnel::PrepareForOutputsSideBySide();
   // The tool names files in UTF-8 (on POSIX, the bytes as they are); each
   // becomes the system's own path where it reaches the file functions.
   std::vector<std::string> arguments;

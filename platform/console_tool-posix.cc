@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "platform/console_tool.h"
+#include "platform/signals-posix.h"
 #include "text/terminal_text.h"
 
 namespace varnel {
+
+void PrepareForOutputsSideBySide() { SettleWhenInPlace(false); }
 
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   DIR* listing = opendir(path.c_str());

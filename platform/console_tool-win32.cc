@@ -13,7 +13,17 @@ namespace {
 // as UTF-16, long ones with the prefix that lifts the classic limit.
 std::wstring WidePath(const std::string& path) { return Win32FilePath(NativePath::FromUtf8(path).Native()); }
 
+// Ctrl+C, Ctrl+Break, the console's window closed, the session ending: the
+// process ends as the system would end it, with no output half moved into
+// place, and the temporary files of those being written go with it.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  PlaceNoMoreOutputs();
+  return FALSE;
+}
+
 }  // namespace
+
+void PrepareForOutputsSideBySide() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   WIN32_FIND_DATAW found;

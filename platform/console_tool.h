@@ -28,6 +28,13 @@ bool FolderExists(const std::string& path);
 // has none to give.
 std::optional<std::int64_t> ModificationTime(const std::string& path);
 
+// For a tool that writes several outputs side by side, once at its start:
+// an interrupt (Ctrl+C, SIGTERM, SIGHUP; on Windows Ctrl+C, Ctrl+Break and
+// the console's window closed) takes away the temporary file of every
+// output being written and ends the tool as interrupted, however many
+// outputs are in place already.
+void PrepareForOutputsSideBySide();
+
 enum class ConsoleStream { Output, Errors };
 
 // One message on the console, as the system's console shows text: on Linux

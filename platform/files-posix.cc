@@ -232,7 +232,7 @@ class PosixReplacement final : public ReplacementFile {
     {
       const InterruptsHeld held;
       fd_ = CreateLockedTemporary(dir_, temp_);
-      if (fd_.get() >= 0) RemoveOnInterrupt(temp_.c_str());
+      if (fd_.get() >= 0) removal_.Remember(temp_);
     }
     if (fd_.get() < 0) {
       status_ = WriteStatus::CreateFailed;
@@ -250,7 +250,7 @@ class PosixReplacement final : public ReplacementFile {
     if (fd_.get() < 0) return;
     const InterruptsHeld held;
     unlink(temp_.c_str());
-    RemoveOnInterrupt(nullptr);
+    removal_.Forget();
     fd_.Close();
   }
 
@@ -286,7 +286,7 @@ class PosixReplacement final : public ReplacementFile {
     if (status_ == WriteStatus::Ok) {
       const InterruptsHeld held;
       if (rename(temp_.c_str(), path_.c_str()) == 0) {
-        RemoveOnInterrupt(nullptr);  // the name is the output's now
+        removal_.Forget();  // the name is the output's now
         // Nothing is left to undo: until this object goes, an interrupt
         // ends the run as the success it is.
         SettleOnInterrupt(true);
@@ -370,7 +370,8 @@ class PosixReplacement final : public ReplacementFile {
 
   std::string path_;
   std::string dir_;
-  std::string temp_;  // read by the interrupt handler while registered
+  std::string temp_;
+  RemovedOnInterrupt removal_;  // temp_, while it is ours to remove
   FileDescriptor fd_;
   WriteStatus status_ = WriteStatus::Ok;
   bool committed_ = false;

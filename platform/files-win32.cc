@@ -53,15 +53,41 @@ std::wstring DirectoryOf(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
+// Taken by every step that makes, or moves into place, a temporary file, so
+// that one taken for good (PlaceNoMoreOutputs) leaves none of them half done.
+// A lock with no destructor: it may be held while the process ends.
+SRWLOCK outputs_moving = SRWLOCK_INIT;
+
+class OutputStep {
+ public:
+  OutputStep() { AcquireSRWLockExclusive(&outputs_moving); }
+  ~OutputStep() { ReleaseSRWLockExclusive(&outputs_moving); }
+  OutputStep(const OutputStep&) = delete;
+  OutputStep& operator=(const OutputStep&) = delete;
+};
+
+// Whether the file goes when its last handle is closed, also by the end of
+// the process, however it ends.
+bool GoesOnClose(HANDLE file, bool goes) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = goes ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
 // A new, empty file beside the output that nobody else may open meanwhile;
-// hidden, so that what a killed run leaves behind stays out of sight.
-HANDLE CreateTemporaryBeside(const std::wstring& target, std::wstring& temp) {
+// hidden, so that what a killed run leaves behind stays out of sight. It
+// goes with its handle until it is moved into place: a run killed while
+// writing, or interrupted, leaves nothing behind where the file system can
+// do that.
+HANDLE CreateTemporaryBeside(const std::wstring& target, std::wstring& temp, bool& goes_on_close) {
   const std::wstring dir = DirectoryOf(target);
   const std::wstring stem = dir + L".varnel-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  const OutputStep step;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temp = stem + std::to_wstring(attempt) + L".tmp";
-    const HANDLE file =
-        CreateFileW(Win32FilePath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const HANDLE file = CreateFileW(Win32FilePath(temp).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+    goes_on_close = file != INVALID_HANDLE_VALUE && GoesOnClose(file, true);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
@@ -239,11 +265,12 @@ class Win32Replacement final : public ReplacementFile {
       return;
     }
     RemoveStaleTemporaries(DirectoryOf(target_));
-    file_ = CreateTemporaryBeside(target_, temp_);
+    file_ = CreateTemporaryBeside(target_, temp_, goes_on_close_);
     if (file_ == INVALID_HANDLE_VALUE) status_ = WriteStatus::CreateFailed;
   }
 
   ~Win32Replacement() override {
+    const OutputStep step;
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     if (!temp_.empty() && status_ != WriteStatus::CreateFailed) DeleteFileW(Win32FilePath(temp_).c_str());
   }
@@ -259,8 +286,12 @@ class Win32Replacement final : public ReplacementFile {
     if (status_ != WriteStatus::Ok) return status_;
     Unhide(file_);
     const bool flushed = FlushFileBuffers(file_) != 0;
+    // From here until it has the output's name the file stays when its
+    // handle is closed; an interrupt waits for the end of the step.
+    const OutputStep step;
+    const bool kept = !goes_on_close_ || GoesOnClose(file_, false);
     const bool closed = CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE)) != 0;
-    status_ = flushed && closed ? MoveOver(temp_, target_) : WriteStatus::WriteFailed;
+    status_ = flushed && kept && closed ? MoveOver(temp_, target_) : WriteStatus::WriteFailed;
     if (status_ != WriteStatus::Ok) return status_;
     temp_.clear();  // it has the output's name now
     UnhideByName(Win32FilePath(target_));
@@ -271,10 +302,13 @@ class Win32Replacement final : public ReplacementFile {
   std::wstring target_;
   std::wstring temp_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
+  bool goes_on_close_ = false;  // with its handle, until Commit
   WriteStatus status_ = WriteStatus::Ok;
 };
 
 }  // namespace
+
+void PlaceNoMoreOutputs() { AcquireSRWLockExclusive(&outputs_moving); }
 
 std::unique_ptr<ReplacementFile> Win32BeginReplacement(const NativePath& path) {
   return std::make_unique<Win32Replacement>(path);

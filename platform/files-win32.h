@@ -26,6 +26,11 @@ bool Win32SameFile(const NativePath& a, const NativePath& b);
 WriteStatus Win32ReplaceFile(const NativePath& path, std::string_view bytes);
 std::unique_ptr<ReplacementFile> Win32BeginReplacement(const NativePath& path);
 
+// For the moment before the process ends: waits until no output is being
+// moved into place or begun, and lets none start again. The temporary file
+// of every output still being written then goes with the process.
+void PlaceNoMoreOutputs();
+
 // A message as the message box shows it: the Windows-1251 texts by our own
 // table, the paths as their own characters, CR LF as it is and every other
 // control character as its control picture, so a NUL does not end the text.

@@ -89,7 +89,10 @@ async function compileActive() {
 // compiles the files as saved. Named apart from the server's command, which
 // the client registers itself.
 async function compileAll() {
-  if (!client) return;
+  if (!client || notRunning) {
+    await tellNotRunning('Компиляция невозможна: Varnel_LS не запущен');
+    return;
+  }
   await vscode.workspace.saveAll(false);
   const folders = vscode.workspace.workspaceFolders;
   await client.sendRequest(ExecuteCommandRequest.type, {
@@ -103,7 +106,10 @@ async function compileAll() {
 // input box, and the script opened where the server maps it; where there is
 // no such place the server says why.
 async function showGamePlace() {
-  if (!client) return;
+  if (!client || notRunning) {
+    await tellNotRunning('Место из игры не найти: Varnel_LS не запущен');
+    return;
+  }
   const place = await vscode.window.showInputBox({
     prompt: 'Место из сообщения игры или строка Location: из Debug\\Era\\log.txt',
     placeHolder: 'quest.erm:120:7',

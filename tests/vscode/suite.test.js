@@ -56,10 +56,16 @@ async function open(name) {
   await activeEditor().locator('.view-lines').waitFor();
 }
 
+// The command whose title is title, not one that starts with it (the
+// palette puts the recently run first).
 async function runCommand(title) {
   await page.keyboard.press('F1');
   await page.keyboard.type(title);
-  await pick(title);
+  const exact = new RegExp(`^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+  await page.locator('.quick-input-list .monaco-list-row')
+    .filter({ has: page.locator('.label-name', { hasText: exact }) })
+    .first()
+    .click();
 }
 
 // The cursor to a line and column, counted from 1.
@@ -271,7 +277,7 @@ test('a misspelt name is fixed by the preferred fix, the declared name', async (
   await until('the error on GLOD', async () => (await problems()).some((row) => row.includes('Переменной $GLOD$ не существует!')));
   // Auto Fix applies the one preferred fix, and only a preferred one.
   await goTo(4, 7);
-  await runCommand('Auto Fix');
+  await runCommand('Auto Fix...');
   await until('GLOD replaced with GOLD', async () => (await editorText()).includes('!!VR$GOLD$:S1000;'));
   await until('the error gone', async () => !(await problems()).some((row) => row.includes('$GLOD$')));
   // The fix's title, first in the list, in the editor's English.
@@ -294,6 +300,19 @@ test('a misspelt name is fixed by the preferred fix, the declared name', async (
 test("hero.txt changed on disk updates quest.txt's warnings", async () => {
   fs.writeFileSync(path.join(src, 'hero.txt'), 'HP = v105\r\n');
   await until('the ledger warnings gone', async () => !(await problems()).some((row) => row.includes('также занят')), 30000);
+});
+
+test('compiling every pair saves, builds both pairs as on disk, then finds nothing to do', async () => {
+  await runCommand('Notifications: Clear All Notifications');
+  await runCommand('Varnel: Compile every pair');
+  await notice('2 пары: 2 собрано, 0 с ошибкой, 0 без изменений');
+  assert.deepEqual(fs.readFileSync(path.join(mod, 'quest.erm')), fs.readFileSync(process.env.VARNEL_EXPECTED));
+  assert.equal(fs.readFileSync(path.join(mod, 'hero.erm'), 'latin1'), '!!VRv105:S1;\r\n', 'hero.txt as changed on disk');
+  assert.equal(await page.locator('.tab.dirty').count(), 0, 'an editor left unsaved');
+  await runCommand('Notifications: Clear All Notifications');
+  await runCommand('Varnel: Compile every pair');
+  await notice('2 пары: 0 собрано, 0 с ошибкой, 2 без изменений');
+  await runCommand('Notifications: Clear All Notifications');
 });
 
 // Types the server's path into the Settings editor, as the guide says; the
@@ -320,10 +339,12 @@ test('a wrong varnel.serverPath is explained, and so is a compile without the se
   await runCommand('Notifications: Clear All Notifications');
   await setServerPath('/nowhere/Varnel_LS');
   await notice('в настройке varnel.serverPath указан файл «/nowhere/Varnel_LS», но его нет');
-  await runCommand('Notifications: Clear All Notifications');
-  await runCommand('Varnel: Compile');
-  const told = await notice('Компиляция невозможна');
-  assert.ok(told.includes('varnel.serverPath'), told);
+  for (const command of ['Varnel: Compile', 'Varnel: Compile every pair']) {
+    await runCommand('Notifications: Clear All Notifications');
+    await runCommand(command);
+    const told = await notice('Компиляция невозможна');
+    assert.ok(told.includes('varnel.serverPath'), `${command}: ${told}`);
+  }
   await runCommand('Notifications: Clear All Notifications');
   await setServerPath(server);
   await until('Varnel_LS started again', async () => serverProcesses().length === 1);

@@ -11,6 +11,7 @@
 #include "server/features/inlay_hints.h"
 #include "server/features/references.h"
 #include "server/features/rename.h"
+#include "server/features/workspace_symbols.h"
 #include "server/free_memory.h"
 #include "server/message_framing.h"
 #include "server/protocol/positions_json.h"
@@ -114,6 +115,7 @@ void LanguageServer::Register() {
   OnRequest("textDocument/rename", Rename);
   OnRequest("textDocument/codeAction", CodeActions);
   OnRequest("workspace/executeCommand", ExecuteCommand);
+  OnRequest("workspace/symbol", WorkspaceSymbols);
 }
 
 void LanguageServer::Configure(const Json& settings) {
@@ -161,6 +163,7 @@ Json LanguageServer::Initialize(const Json& params) {
            {"definitionProvider", true},
            {"referencesProvider", true},
            {"documentSymbolProvider", true},
+           {"workspaceSymbolProvider", true},
            {"inlayHintProvider", true},
            {"renameProvider", true},
            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "refactor.rewrite"}}}},

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fake_platform.h"
@@ -108,16 +109,19 @@ struct PairSession : Session {
 // A mod of two pairs on disk whose declarations collide, quest.erm open.
 struct ModSession : BasicSession<FilesOnlyPlatform> {
   TemporaryFolder folder{"varnel-ledger"};
-  std::string quest_erm, quest_txt, hero_txt;
+  std::string root, quest_erm, quest_txt, hero_txt;
 
-  explicit ModSession(const std::string& initialize_key = "workspaceFolders", Json locale = Json())
+  // more: further files of the mod, by their path in mod/.
+  explicit ModSession(const std::string& initialize_key = "workspaceFolders", Json locale = Json(),
+                      const std::vector<std::pair<std::string, std::string>>& more = {})
       : BasicSession(false) {
     std::filesystem::create_directories(folder.root() / "mod/src");
     folder.Write("mod/src/quest.txt", "GOLD = v100\r\n");
     folder.Write("mod/src/quest.erm", "!!VR$GOLD$:S1;\n");
     folder.Write("mod/src/hero.txt", "HP = v100\r\n");
     folder.Write("mod/src/hero.erm", "!!VR$HP$:S1;\n");
-    const std::string root = "file://" + (folder.root() / "mod").string();
+    for (const auto& [path, bytes] : more) folder.Write("mod/" + path, bytes);
+    root = "file://" + (folder.root() / "mod").string();
     quest_erm = root + "/src/quest.erm";
     quest_txt = root + "/src/quest.txt";
     hero_txt = root + "/src/hero.txt";

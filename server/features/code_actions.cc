@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mod/name_register.h"
+#include "server/features/register_moves.h"
 #include "server/protocol/positions_json.h"
 #include "server/protocol/shown_text.h"
 #include "server/protocol/workspace_edit.h"
@@ -16,14 +17,16 @@ Json CodeActions(FeatureContext& context, const Json& params) {
   const DocumentPlace place = context.Locate(params, false);
   StoredPair* pair = place.Pair;
   Json actions = Json::array();
-  if (pair == nullptr || place.File != PairFile::Script) return actions;
-  const PairAnalysis& analysis = pair->Analysed();
-  const LineMap& map = pair->Map(place.File, context.Client.Encoding);
-  const ByteSpan asked = SpanFrom(map, params.at("range"));
+  if (pair == nullptr) return actions;
+  const ByteSpan asked = SpanFrom(pair->Map(place.File, context.Client.Encoding), params.at("range"));
   Json diagnostics = Json::array();
   if (const auto found = params.find("context"); found != params.end() && found->contains("diagnostics")) {
     diagnostics = found->at("diagnostics");
   }
+  // Two names on one register: in either file of the pair.
+  AppendRegisterMoves(context, *pair, place.File, asked, diagnostics, actions);
+  if (place.File != PairFile::Script) return actions;
+  const PairAnalysis& analysis = pair->Analysed();
   const std::optional<std::string> script_path = PathOfFileUri(pair->Uris.Script, context.Style());
   const int script = script_path ? context.Store.ScriptOf(*script_path) : -1;
   const RegisterLedger* ledger = script >= 0 ? &context.Store.Ledger() : nullptr;

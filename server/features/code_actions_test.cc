@@ -64,6 +64,36 @@ TEST(LanguageServerWorkspace, FixesFromOtherPairs) {
     EXPECT_EQ(title, offered[0]["title"]) << locale;
   }
 }
+// GOLD of quest.txt and HP of hero.txt on one register: on the warning, the
+// fix moves the name past every register of the workspace; its uses stay.
+TEST(LanguageServerWorkspace, MovesACollidingNameToAFreeRegister) {
+  ModSession session("workspaceFolders", Json(), {{"old.erm", "!!VRv101:S1;\n"}});
+  ASSERT_EQ(1u, session.Warnings(session.quest_txt).size());
+  const Json asked = {{"textDocument", {{"uri", session.quest_txt}}},
+                      {"range", RangeOf(0, 1, 1)},
+                      {"context", {{"diagnostics", Json::array()}}}};
+  const Json actions = session.Result("textDocument/codeAction", asked);
+  ASSERT_EQ(1u, actions.size()) << actions;
+  EXPECT_EQ("Перенести GOLD на свободный регистр v102", actions[0]["title"]);
+  EXPECT_TRUE(actions[0]["isPreferred"]);
+  EXPECT_EQ((Json{{session.quest_txt, {{{"range", RangeOf(0, 7, 11)}, {"newText", "v102"}}}}}),
+            actions[0]["edit"]["changes"]);
+  // Nothing to move away from the warning, nor in a file of no warning.
+  EXPECT_EQ(Json::array(), session.Result("textDocument/codeAction", {{"textDocument", {{"uri", session.quest_txt}}},
+                                                                      {"range", RangeOf(1, 0, 0)}}));
+  EXPECT_EQ(Json::array(), session.Result("textDocument/codeAction", {{"textDocument", {{"uri", session.quest_erm}}},
+                                                                      {"range", RangeOf(0, 1, 1)}}));
+
+  session.Open(session.quest_txt, "GOLD = v102\r\n");
+  EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
+  EXPECT_TRUE(session.Warnings(session.hero_txt).empty());
+
+  ModSession english("workspaceFolders", "en-GB");
+  const Json offered = english.Result("textDocument/codeAction",
+                                      {{"textDocument", {{"uri", english.quest_txt}}}, {"range", RangeOf(0, 0, 4)}});
+  ASSERT_EQ(1u, offered.size()) << offered;
+  EXPECT_EQ("Move GOLD to the free register v101", offered[0]["title"]);
+}
 #endif
 
 }  // namespace

@@ -194,6 +194,7 @@ local function on_attach(_, buffer)
     { 'K', vim.lsp.buf.hover, 'what the name stands for' },
     { 'gd', vim.lsp.buf.definition, 'to the declaration' },
     { 'gr', vim.lsp.buf.references, 'every use of the name' },
+    { '<leader>ws', vim.lsp.buf.workspace_symbol, 'a name of any pair' },
     { '<leader>rn', vim.lsp.buf.rename, 'rename in both files' },
     { '<leader>ca', vim.lsp.buf.code_action, 'quick fix' },
     { '[d', vim.diagnostic.goto_prev, 'previous message' },

@@ -518,6 +518,38 @@ function cases.ShippedWorkspaceLedger()
   H.wait('the warning to go with hero.txt on v105', function() return #warnings(txt) == 0 end)
 end
 
+-- Two more scripts beside quest on its v100: hero's HP and a raw use in a
+-- plain script. The names of every pair by <leader>ws, the register's every
+-- use by gr on GOLD, both in the quickfix list.
+local function quickfix_places()
+  local found = {}
+  for _, item in ipairs(vim.fn.getqflist()) do
+    table.insert(found, vim.fn.fnamemodify(vim.fn.bufname(item.bufnr), ':t') .. ':' .. item.lnum .. ':' .. item.col)
+  end
+  table.sort(found)
+  return found
+end
+
+function cases.ShippedWorkspaceSymbolsAndReferences()
+  write_file('hero.txt', '; hero\r\nHP = v100\r\n')
+  write_file('hero.erm', '!!VR$HP$:S1;\r\n')
+  write_file('old.erm', '; an old script\r\n!!VRv5:S1; !!VRv100:S5;\r\n')
+  local txt, erm = shipped()
+  vim.fn.setqflist({})
+  H.cursor(erm, 3, 'GOLD')
+  press('<leader>wshp<CR>') -- the query typed at Neovim's prompt
+  H.wait('HP of hero.txt in the quickfix list', function()
+    return vim.deep_equal({ 'hero.txt:2:1' }, quickfix_places())
+  end)
+  vim.cmd('cclose')
+  vim.fn.setqflist({})
+  H.cursor(txt, 2, 'GOLD')
+  press('gr')
+  local expected = { 'hero.erm:1:6', 'hero.txt:2:1', 'old.erm:2:16', 'quest.erm:4:6', 'quest.erm:7:14',
+                     'quest.txt:3:1' }
+  H.wait('every use of v100 in the quickfix list', function() return vim.deep_equal(expected, quickfix_places()) end)
+end
+
 return function(harness)
   H = harness
   return cases

@@ -386,10 +386,6 @@ RegisterLedger::Order RegisterLedger::OrderOf(const Claim& claim) {
   return {claim.Kind, claim.Way == ClaimWay::Raw, claim.First, claim.Count};
 }
 
-bool RegisterLedger::Before(const Order& a, const Order& b) {
-  return std::tie(a.Kind, a.First, a.Raw) < std::tie(b.Kind, b.First, b.Raw);
-}
-
 void RegisterLedger::AddNames(std::size_t script) {
   const std::vector<Claim>& claims = Scripts[script].Claims;
   for (std::size_t c = 0; c < claims.size(); ++c) {
@@ -451,38 +447,55 @@ RegisterLedger RegisterLedger::Join(std::vector<ScriptClaims> scripts) {
 }
 
 void RegisterLedger::Replace(std::size_t script, ScriptClaims claims) {
-  RemoveNames(script);
-  Scripts[script] = std::move(claims);
-  own_[script] = Scripts[script].Warnings.size();
-  AddNames(script);
-  // The script's claims in their order, merged with everyone else's: the
-  // order of a stable sort of all of them, script by script.
-  const int replaced = static_cast<int>(script);
+  std::vector<std::pair<std::size_t, ScriptClaims>> changed;
+  changed.emplace_back(script, std::move(claims));
+  Replace(std::move(changed));
+}
+
+void RegisterLedger::Replace(std::vector<std::pair<std::size_t, ScriptClaims>> changed) {
+  if (changed.empty()) return;
+  std::vector<bool> replaced(Scripts.size());
+  // The changed scripts' claims in the order of the ledger, merged with
+  // everyone else's: the order of a stable sort of all of them, script by
+  // script.
   std::vector<std::pair<Order, Entry>> mine;
-  for (std::size_t c = 0; c < Scripts[script].Claims.size(); ++c) {
-    mine.push_back({OrderOf(Scripts[script].Claims[c]), {replaced, static_cast<int>(c)}});
+  for (auto& [script, claims] : changed) {
+    RemoveNames(script);
+    Scripts[script] = std::move(claims);
+    own_[script] = Scripts[script].Warnings.size();
+    AddNames(script);
+    replaced[script] = true;
+  }
+  for (std::size_t script = 0; script < Scripts.size(); ++script) {
+    if (!replaced[script]) continue;
+    for (std::size_t c = 0; c < Scripts[script].Claims.size(); ++c) {
+      mine.push_back({OrderOf(Scripts[script].Claims[c]), {static_cast<int>(script), static_cast<int>(c)}});
+    }
   }
   std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return Before(a.first, b.first); });
-  std::vector<Order> order;
-  std::vector<Entry> entries;
-  order.reserve(order_.size() + mine.size());
-  entries.reserve(order_.size() + mine.size());
+  std::vector<Order> order(order_.size() + mine.size());
+  std::vector<Entry> entries(order.size());
   std::size_t next = 0;
-  for (std::size_t i = 0; i <= Claims.size(); ++i) {
-    const bool more = i < Claims.size();
-    if (more && Claims[i].Script == replaced) continue;
+  std::size_t out = 0;
+  const auto take_mine = [&] {
+    order[out] = mine[next].first;
+    entries[out++] = mine[next++].second;
+  };
+  for (std::size_t i = 0; i < Claims.size(); ++i) {
+    const Entry entry = Claims[i];
+    if (replaced[static_cast<std::size_t>(entry.Script)]) continue;
     // Mine go before an entry of a later register, or of the same register
     // and a later script.
-    while (next < mine.size() && (!more || Before(mine[next].first, order_[i]) ||
-                                  (!Before(order_[i], mine[next].first) && replaced < Claims[i].Script))) {
-      order.push_back(mine[next].first);
-      entries.push_back(mine[next].second);
-      ++next;
+    while (next < mine.size() && (Before(mine[next].first, order_[i]) ||
+                                  (!Before(order_[i], mine[next].first) && mine[next].second.Script < entry.Script))) {
+      take_mine();
     }
-    if (!more) break;
-    order.push_back(order_[i]);
-    entries.push_back(Claims[i]);
+    order[out] = order_[i];
+    entries[out++] = entry;
   }
+  while (next < mine.size()) take_mine();
+  order.resize(out);
+  entries.resize(out);
   order_ = std::move(order);
   Claims = std::move(entries);
   Derive();

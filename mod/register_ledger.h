@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis/pair_analysis.h"
@@ -116,6 +117,8 @@ class RegisterLedger {
   // replaced: what a keystroke changes is merged in, and the claims that
   // meet no other script's are passed over, not joined again.
   void Replace(std::size_t script, ScriptClaims claims);
+  // The same for several scripts at once, by their index.
+  void Replace(std::vector<std::pair<std::size_t, ScriptClaims>> changed);
 
   struct Entry {
     int Script = 0;
@@ -151,7 +154,11 @@ class RegisterLedger {
     std::int64_t Count = 1;
   };
   static Order OrderOf(const Claim& claim);
-  static bool Before(const Order& a, const Order& b);
+  static bool Before(const Order& a, const Order& b) {
+    if (a.Kind != b.Kind) return a.Kind < b.Kind;
+    if (a.First != b.First) return a.First < b.First;
+    return a.Raw < b.Raw;
+  }
   void AddNames(std::size_t script);
   void RemoveNames(std::size_t script);
   // The warnings between scripts and every claim's Others, made afresh.

@@ -121,26 +121,35 @@ TEST(RegisterLedger, ReplacingAScriptIsJoiningAgain) {
   };
   struct Step {
     const char* what;
-    std::size_t script;
-    Source now;
+    std::vector<std::pair<std::size_t, Source>> now;  // one script, or several at once
   };
   const std::vector<Step> steps = {
-      {"a name moves onto another pair's register", 2, {"shop", "PRICE = v100\r\n", "!!VR$PRICE$:S1;"}},
-      {"and back", 2, {"shop", "PRICE = v400\r\n", "!!VR$PRICE$:S1;"}},
-      {"a raw use joins three others", 2, {"shop", "PRICE = v400\r\n", "!!VR$PRICE$:S1;\n!!VRv300:S1;"}},
-      {"a shared name goes onto another register", 1, {"hero", "HP = v200\r\nQUEST_STAGE = v401\r\n", "!!VR$HP$:S1;"}},
-      {"a block reaches another pair's name", 1, {"hero", "HP[12] = v90\r\n", "!!VR$HP$:S1;"}},
-      {"the first script loses every claim", 0, {"quest", "", ""}},
-      {"a plain script writes into a block", 3, {"old", "", "!!VRv92:S3;\n!!VRv300:S1;", true}},
+      {"a name moves onto another pair's register", {{2, {"shop", "PRICE = v100\r\n", "!!VR$PRICE$:S1;"}}}},
+      {"and back", {{2, {"shop", "PRICE = v400\r\n", "!!VR$PRICE$:S1;"}}}},
+      {"a raw use joins three others", {{2, {"shop", "PRICE = v400\r\n", "!!VR$PRICE$:S1;\n!!VRv300:S1;"}}}},
+      {"a shared name goes onto another register",
+       {{1, {"hero", "HP = v200\r\nQUEST_STAGE = v401\r\n", "!!VR$HP$:S1;"}}}},
+      {"a block reaches another pair's name", {{1, {"hero", "HP[12] = v90\r\n", "!!VR$HP$:S1;"}}}},
+      {"the first script loses every claim", {{0, {"quest", "", ""}}}},
+      {"a plain script writes into a block", {{3, {"old", "", "!!VRv92:S3;\n!!VRv300:S1;", true}}}},
       {"the first script comes back with a name of two pairs",
-       0,
-       {"quest", "QUEST_STAGE = v401\r\nGOLD = v400\r\n", "!!VR$GOLD$:S1;\n!!VRv300:S1;"}},
+       {{0, {"quest", "QUEST_STAGE = v401\r\nGOLD = v400\r\n", "!!VR$GOLD$:S1;\n!!VRv300:S1;"}}}},
+      {"two scripts at once, the later first, onto one register",
+       {{3, {"old", "", "!!VRv500:S3;", true}}, {1, {"hero", "HP = v500\r\n", "!!VR$HP$:S1;"}}}},
   };
   Mod replaced(start);
   std::vector<Source> now = start;
   for (const Step& step : steps) {
-    now[step.script] = step.now;
-    replaced.ledger.Replace(step.script, replaced.Claims(step.now));
+    std::vector<std::pair<std::size_t, ScriptClaims>> changed;
+    for (const auto& [script, source] : step.now) {
+      now[script] = source;
+      changed.emplace_back(script, replaced.Claims(source));
+    }
+    if (changed.size() == 1) {
+      replaced.ledger.Replace(changed[0].first, std::move(changed[0].second));
+    } else {
+      replaced.ledger.Replace(std::move(changed));
+    }
     EXPECT_EQ(Mod(now).Dump(), replaced.Dump()) << step.what;
   }
 }

@@ -135,11 +135,13 @@ void ExpandVariableReference(ScriptPass& pass, unsigned char sigil) {
   name = split.Name;
   const std::int32_t index = split.Index;
   // A name is in one table at most: a script-local declaration may not reuse
-  // a global name. Most references name globals, so they are looked for first.
+  // a global name. Most references name globals, so they are looked for
+  // first; both tables hash a name alike, so it is hashed once.
   std::string_view value;
-  if (const TextSpan* global = pass.GlobalVariables.Lookup(name)) {
+  const std::uint64_t hash = FoldedHash(name);
+  if (const TextSpan* global = pass.GlobalVariables.Lookup(name, hash)) {
     value = pass.GlobalVariables.View(*global);
-  } else if (const TextSpan* local = pass.LocalVariables.Lookup(name)) {
+  } else if (const TextSpan* local = pass.LocalVariables.Lookup(name, hash)) {
     value = pass.LocalVariables.View(*local);
   } else {
     if constexpr (kListen) pass.Listener->VariableReferenced(WholeReference(cursor, start), name, index, {});

@@ -30,11 +30,13 @@ Json CodeActions(FeatureContext& context, const Json& params) {
   const std::optional<std::string> script_path = PathOfFileUri(pair->Uris.Script, context.Style());
   const int script = script_path ? context.Store.ScriptOf(*script_path) : -1;
   const RegisterLedger* ledger = script >= 0 ? &context.Store.Ledger() : nullptr;
-  // A register written raw: named through the editor's rename prompt.
+  // A register written raw: named through the editor's rename prompt, in
+  // the client's language as the quick fixes are.
   if (const auto raw = RawRegisterAt(analysis, pair->Text(PairFile::Script).Bytes, asked.Begin)) {
     static constexpr Cp1251Literal kName = u8"Назвать регистр ";
     static constexpr Cp1251Literal kEllipsis = u8"…";
-    const std::string title = ShownText(kName) + RegisterText(raw->Kind, raw->Number) + ShownText(kEllipsis);
+    const std::string title = (context.Client.RussianTitles ? ShownText(kName) : std::string("Name register ")) +
+                              RegisterText(raw->Kind, raw->Number) + ShownText(kEllipsis);
     actions.push_back({{"title", title},
                        {"kind", "refactor.rewrite"},
                        {"command", {{"title", title}, {"command", "editor.action.rename"}}}});

@@ -23,17 +23,28 @@ TEST(LanguageServerFeatures, OffersToDeclareAnUndeclaredVariable) {
                                           {{"textDocument", {{"uri", kErmUri}}}, {"range", RangeOf(0, 14, 14)}}));
 }
 
-// A register written raw: an action that opens the editor's rename prompt.
+// A register written raw: an action that opens the editor's rename prompt,
+// titled in the client's language (Russian when it names none).
 TEST(LanguageServerFeatures, OffersToNameARawRegister) {
-  PairSession session;
-  session.Replace(kErmUri, "!!VRv402:S1;!!VRv402:S$GOLD$; !!VRv0403:S1;\r\n");
-  const Json actions = session.Result("textDocument/codeAction", {{"textDocument", {{"uri", kErmUri}}},
-                                                                  {"range", RangeOf(0, 5, 5)},
-                                                                  {"context", {{"diagnostics", Json::array()}}}});
-  ASSERT_EQ(1u, actions.size()) << actions;
-  EXPECT_EQ("Назвать регистр v402…", actions[0]["title"]);
-  EXPECT_EQ("refactor.rewrite", actions[0]["kind"]);
-  EXPECT_EQ("editor.action.rename", actions[0]["command"]["command"]);
+  for (const auto& [locale, title] : std::vector<std::pair<Json, std::string>>{{Json(), "Назвать регистр v402…"},
+                                                                               {"ru", "Назвать регистр v402…"},
+                                                                               {"en-GB", "Name register v402…"},
+                                                                               {"uk", "Name register v402…"}}) {
+    Session session(false);
+    Json initialize = {{"capabilities", Json::object()}};
+    if (!locale.is_null()) initialize["locale"] = locale;
+    session.Request("initialize", initialize);
+    session.platform.files["/mod/src/quest.txt"] = W(u8"GOLD = v100\r\n");
+    session.Open(kErmUri, "!!VRv402:S1;!!VRv402:S$GOLD$; !!VRv0403:S1;\r\n");
+    const Json actions = session.Result("textDocument/codeAction", {{"textDocument", {{"uri", kErmUri}}},
+                                                                    {"range", RangeOf(0, 5, 5)},
+                                                                    {"context", {{"diagnostics", Json::array()}}}});
+    ASSERT_EQ(1u, actions.size()) << locale << actions;
+    EXPECT_EQ(title, actions[0]["title"]) << locale;
+    EXPECT_EQ(title, actions[0]["command"]["title"]) << locale;
+    EXPECT_EQ("refactor.rewrite", actions[0]["kind"]);
+    EXPECT_EQ("editor.action.rename", actions[0]["command"]["command"]);
+  }
 }
 
 #ifndef _WIN32

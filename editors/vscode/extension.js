@@ -1,7 +1,8 @@
 // Starts Varnel_LS for ERM scripts and their declaration files. The server
 // itself decides which files form a pair (quest.erm with quest.txt beside it);
 // a .txt or .erm without its partner gets nothing from it. A pair's .txt gets
-// the language of declaration files, whose encoding is Windows-1251.
+// the language of declaration files, whose encoding is Windows-1251, from
+// encoding_guard.js, which also guards pair files read in another encoding.
 'use strict';
 
 const fs = require('node:fs');
@@ -11,7 +12,7 @@ const { LanguageClient, TransportKind, ExecuteCommandRequest } = require('vscode
 const { DECLARATIONS, guardEncoding } = require('./encoding_guard');
 
 let client;
-// Why the server is not running, for the compile command; '' while it runs.
+// Why the server is not running, for the commands; '' while it runs.
 let notRunning = '';
 
 function settings() {

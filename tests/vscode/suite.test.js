@@ -175,7 +175,7 @@ test("the server's diagnostic is in Problems, on its line, without the compiler'
   assert.ok(!rows.some((shown) => shown.includes('Ошибка в *.ERM')), rows.join('\n'));
 });
 
-test('hover shows what a reference stands for and where it is declared', async () => {
+test('hover shows what a reference stands for, where it is declared and who else holds it', async () => {
   await open('quest.erm');
   await goTo(4, 7);
   await page.keyboard.press('Control+K');
@@ -186,6 +186,8 @@ test('hover shows what a reference stands for and where it is declared', async (
   });
   assert.ok(hover.includes('$GOLD$ → v100'), hover);
   assert.ok(hover.includes('Объявлено: quest.txt, строка 3'), hover);
+  // and who else in the mod holds the register
+  assert.match(hover, /Также занят: HP в .*hero\.txt, строка 1/);
   await page.keyboard.press('Escape');
 });
 

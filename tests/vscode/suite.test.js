@@ -271,6 +271,26 @@ test("two pairs on one register: the ledger's warning on the declaration of each
   assert.ok(hp && hp.includes('quest.txt, строка 3') && hp.includes('[Ln 1, Col 1]'), rows.join('\n'));
 });
 
+test("a name of the other pair by Go to Symbol in Workspace, and every holder of quest's v100 by Peek References", async () => {
+  await open('quest.erm');
+  await page.keyboard.press('Control+T');
+  await page.keyboard.type('HP');
+  await pick('hero.txt');
+  await until('hero.txt in front, on HP', async () =>
+    (await page.locator('.tab.active').innerText()).includes('hero.txt') && (await statusBar()).includes('Ln 1, Col 1'));
+  await page.keyboard.press('Control+W');
+  await open('quest.erm');
+  await goTo(4, 7);
+  await page.keyboard.press('Shift+F12');
+  const files = await until('the references in four files', async () => {
+    const rows = await page.locator('.peekview-widget .ref-tree .monaco-list-row[aria-level="1"]').allInnerTexts();
+    const names = rows.map((row) => row.replace(/\s+/g, ' ').trim()).sort();
+    return names.length === 4 && names;
+  });
+  assert.deepEqual(files.map((row) => row.split(' ')[0]), ['hero.erm', 'hero.txt', 'quest.erm', 'quest.txt'], files.join('\n'));
+  await page.keyboard.press('Escape');
+});
+
 test('a misspelt name is fixed by the preferred fix, the declared name', async () => {
   await open('quest.erm');
   await goTo(4, 6);

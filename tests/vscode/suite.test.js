@@ -337,6 +337,25 @@ test('compiling every pair saves, builds both pairs as on disk, then finds nothi
   await runCommand('Notifications: Clear All Notifications');
 });
 
+test("a name typed onto hero's register is moved off it by the preferred fix", async () => {
+  await open('quest.txt');
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type('BONUS = v105');
+  await until('the ledger warning on BONUS', async () =>
+    (await problems()).some((row) => row.includes('v105 также занят: HP в')));
+  await goTo(6, 1);
+  await runCommand('Auto Fix...');
+  await until('BONUS on another register', async () => {
+    const register = (await editorText()).match(/BONUS = v(\d+)\s*$/m)?.[1];
+    return register && register !== '105';
+  });
+  await until('the warning gone', async () => !(await problems()).some((row) => row.includes('также занят')));
+  await until('back to the file as on disk', async () => {
+    await page.keyboard.press('Control+Z');
+    return !(await page.locator('.tab.active.dirty').count());
+  });
+});
+
 // Types the server's path into the Settings editor, as the guide says; the
 // setting belongs to the machine, which code-server's is.
 async function setServerPath(value) {

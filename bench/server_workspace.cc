@@ -155,13 +155,21 @@ void RunWorkspaceBench(int rounds, int runs, std::uint64_t seed) {
   const std::unique_ptr<Platform> platform = MakeSystemPlatform(1, argv);
   const PathStyle style = platform->Style();
   const std::string root_uri = FileUriOf(mod.string(), style);
-  const std::string initialize = Body({{"jsonrpc", "2.0"},
-                                       {"id", 0},
-                                       {"method", "initialize"},
-                                       {"params",
-                                        {{"capabilities", Json::object()},
-                                         {"rootUri", root_uri},
-                                         {"workspaceFolders", {{{"uri", root_uri}, {"name", "Bench"}}}}}}});
+  // A client that takes the server's request to watch the workspace's
+  // files, as VS Code does, or one that does not, as Neovim 0.7: then the
+  // server looks at the files' times on disk itself.
+  const auto initialize_of = [&](bool watching) {
+    const Json capabilities =
+        watching ? Json{{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}} : Json::object();
+    return Body({{"jsonrpc", "2.0"},
+                 {"id", 0},
+                 {"method", "initialize"},
+                 {"params",
+                  {{"capabilities", capabilities},
+                   {"rootUri", root_uri},
+                   {"workspaceFolders", {{{"uri", root_uri}, {"name", "Bench"}}}}}}});
+  };
+  const std::string initialize = initialize_of(true);
   const std::string initialized = Notification("initialized", Json::object());
 
   // The mod tool's check, and the workspace from initialize and from
@@ -234,14 +242,7 @@ void RunWorkspaceBench(int rounds, int runs, std::uint64_t seed) {
   const ModPair& typed = pairs[std::min<std::size_t>(19, pairs.size() - 1)];
   const ModPair& neighbour = pairs[std::min<std::size_t>(18, pairs.size() - 1)];
   const std::string uri = FileUriOf((src / (typed.Name + ".erm")).string(), style);
-  Client client(*platform);
-  client.Handle(initialize);
-  client.Handle(initialized);
   const std::string utf8 = Cp1251ToUtf8(typed.Script);
-  client.Handle(
-      Notification("textDocument/didOpen",
-                   {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", utf8}}}}));
-  client.Take();
   // A blank at the start of the script (outside any command: comment), and
   // the last digit of the raw register on the last line, taken away and
   // typed again: the one changes no claim, the other moves warnings of the
@@ -256,53 +257,60 @@ void RunWorkspaceBench(int rounds, int runs, std::uint64_t seed) {
     std::pair<int, int> At;
     std::string Typed;
     bool TypedFirst = true;  // else taken away first, so every text of a round is one the pair had
-    std::vector<double> Own, Last, Handled;
+    std::vector<double> Own, Last;
     std::set<std::string> Files;
-    int Rounds = 0;
   };
-  std::vector<Kind> kinds = {
-      {"a blank typed in a comment", blank_at, " ", true, {}, {}, {}, {}, 0},
-      {"a digit of a register another pair declares", digit_at, digit, false, {}, {}, {}, {}, 0}};
-  int version = 1;
-  bool missing = false;
-  for (int round = 0; round < rounds; ++round) {
-    for (Kind& kind : kinds) {
-      for (const bool insert : {kind.TypedFirst, !kind.TypedFirst}) {
-        const std::string body = Change(uri, ++version, kind.At, insert, kind.Typed);
-        const Clock::time_point start = Clock::now();
-        client.Handle(body);
-        const Clock::time_point handled = Clock::now();
-        const std::vector<Diagnostics> told = Published(client.Take());
-        const auto own = std::find_if(told.begin(), told.end(),
-                                      [&](const Diagnostics& d) { return d.Uri == uri && d.Version == version; });
-        if (own == told.end()) {
-          missing = true;
-          continue;
-        }
-        kind.Own.push_back(Ms(own->At - start));
-        kind.Last.push_back(Ms(told.back().At - start));
-        kind.Handled.push_back(Ms(handled - start));
-        for (const Diagnostics& d : told) kind.Files.insert(FileName(d.Uri));
-        ++kind.Rounds;
-      }
-    }
-  }
   std::printf("\nKeystrokes in %s (%zu bytes) with %s beside it, %d of each kind (ms)\n\n", FileName(uri).c_str(),
               typed.Script.size(), neighbour.Name.c_str(), 2 * rounds);
   std::printf(
-      "| Keystroke | to its own diagnostics: median | p90 | max | to the last one published: median | p90 "
-      "| max | files published |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
-  for (const Kind& kind : kinds) {
-    if (kind.Own.empty()) continue;
-    const Spread own = SpreadOf(kind.Own);
-    const Spread last = SpreadOf(kind.Last);
-    std::string files;
-    for (const std::string& file : kind.Files) files += (files.empty() ? "" : ", ") + file;
-    std::printf("| %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %s |\n", kind.What, own.Median, own.P90, own.High,
-                last.Median, last.P90, last.High, files.c_str());
+      "| Client | Keystroke | to its own diagnostics: median | p90 | max | to the last one published: median | "
+      "p90 | max | files published |\n|---|---|---:|---:|---:|---:|---:|---:|---|\n");
+  bool missing = false;
+  std::vector<std::string> log;
+  for (const bool watching : {true, false}) {
+    Client client(*platform);
+    client.Handle(initialize_of(watching));
+    client.Handle(initialized);
+    client.Handle(
+        Notification("textDocument/didOpen",
+                     {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", utf8}}}}));
+    client.Take();
+    std::vector<Kind> kinds = {{"a blank typed in a comment", blank_at, " ", true, {}, {}, {}},
+                               {"a digit of a register another pair declares", digit_at, digit, false, {}, {}, {}}};
+    int version = 1;
+    for (int round = 0; round < rounds; ++round) {
+      for (Kind& kind : kinds) {
+        for (const bool insert : {kind.TypedFirst, !kind.TypedFirst}) {
+          const std::string body = Change(uri, ++version, kind.At, insert, kind.Typed);
+          const Clock::time_point start = Clock::now();
+          client.Handle(body);
+          const std::vector<Diagnostics> told = Published(client.Take());
+          const auto own = std::find_if(told.begin(), told.end(),
+                                        [&](const Diagnostics& d) { return d.Uri == uri && d.Version == version; });
+          if (own == told.end()) {
+            missing = true;
+            continue;
+          }
+          kind.Own.push_back(Ms(own->At - start));
+          kind.Last.push_back(Ms(told.back().At - start));
+          for (const Diagnostics& d : told) kind.Files.insert(FileName(d.Uri));
+        }
+      }
+    }
+    for (const Kind& kind : kinds) {
+      if (kind.Own.empty()) continue;
+      const Spread own = SpreadOf(kind.Own);
+      const Spread last = SpreadOf(kind.Last);
+      std::string files;
+      for (const std::string& file : kind.Files) files += (files.empty() ? "" : ", ") + file;
+      std::printf("| %s | %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %s |\n",
+                  watching ? "watches files" : "watches none", kind.What, own.Median, own.P90, own.High, last.Median,
+                  last.P90, last.High, files.c_str());
+    }
+    log.insert(log.end(), client.Log().begin(), client.Log().end());
   }
   if (missing) std::printf("note: some keystrokes published no diagnostics of their own\n");
-  for (const std::string& line : client.Log()) std::printf("server log: %s\n", line.c_str());
+  for (const std::string& line : log) std::printf("server log: %s\n", line.c_str());
   fs::remove_all(work);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <unordered_set>
 
@@ -442,7 +443,7 @@ RegisterLedger RegisterLedger::Join(std::vector<ScriptClaims> scripts) {
     ledger.order_.push_back(order);
     ledger.Claims.push_back(entry);
   }
-  ledger.Derive();
+  ledger.Derive(std::vector<bool>(ledger.Scripts.size(), true));
   return ledger;
 }
 
@@ -498,13 +499,17 @@ void RegisterLedger::Replace(std::vector<std::pair<std::size_t, ScriptClaims>> c
   entries.resize(out);
   order_ = std::move(order);
   Claims = std::move(entries);
-  Derive();
+  Derive(replaced);
 }
 
-void RegisterLedger::Derive() {
+void RegisterLedger::Derive(const std::vector<bool>& replaced) {
+  // What each script was told between scripts, to tell which moved.
+  std::vector<std::vector<LedgerWarning>> before(Scripts.size());
   for (std::size_t s = 0; s < Scripts.size(); ++s) {
     std::vector<LedgerWarning>& warnings = Scripts[s].Warnings;
-    warnings.erase(warnings.begin() + static_cast<std::ptrdiff_t>(own_[s]), warnings.end());
+    const auto own = warnings.begin() + static_cast<std::ptrdiff_t>(own_[s]);
+    if (!replaced[s]) before[s].assign(std::make_move_iterator(own), std::make_move_iterator(warnings.end()));
+    warnings.erase(own, warnings.end());
   }
   for (const Entry& entry : with_others_) {
     std::vector<Claim>& claims = Scripts[static_cast<std::size_t>(entry.Script)].Claims;
@@ -614,6 +619,18 @@ void RegisterLedger::Derive() {
       LedgerWarning warning{mine.Script, a.File, a.Span, a.Line, a.Column, std::move(text)};
       Scripts[static_cast<std::size_t>(mine.Script)].Warnings.push_back(std::move(warning));
     }
+  }
+  moved_.clear();
+  for (std::size_t s = 0; s < Scripts.size(); ++s) {
+    const std::vector<LedgerWarning>& now = Scripts[s].Warnings;
+    const auto own = static_cast<std::ptrdiff_t>(own_[s]);
+    const bool same = !replaced[s] && std::equal(now.begin() + own, now.end(), before[s].begin(), before[s].end(),
+                                                 [](const LedgerWarning& a, const LedgerWarning& b) {
+                                                   return a.File == b.File && a.Span == b.Span && a.Line == b.Line &&
+                                                          a.Column == b.Column && a.Move == b.Move &&
+                                                          a.Text.Bytes() == b.Text.Bytes();
+                                                 });
+    if (!same) moved_.push_back(s);
   }
 }
 

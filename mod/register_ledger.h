@@ -119,6 +119,10 @@ class RegisterLedger {
   void Replace(std::size_t script, ScriptClaims claims);
   // The same for several scripts at once, by their index.
   void Replace(std::vector<std::pair<std::size_t, ScriptClaims>> changed);
+  // The scripts whose warnings the last Join or Replace may have changed, in
+  // order: every script after a join; after a replacement the scripts
+  // replaced and those whose warnings between scripts are not what they were.
+  const std::vector<std::size_t>& Moved() const { return moved_; }
 
   struct Entry {
     int Script = 0;
@@ -161,12 +165,15 @@ class RegisterLedger {
   }
   void AddNames(std::size_t script);
   void RemoveNames(std::size_t script);
-  // The warnings between scripts and every claim's Others, made afresh.
-  void Derive();
+  // The warnings between scripts and every claim's Others, made afresh;
+  // moved_ the scripts marked in replaced and those whose warnings between
+  // scripts changed.
+  void Derive(const std::vector<bool>& replaced);
 
   std::vector<Order> order_;        // per entry of Claims
   std::vector<std::size_t> own_;    // per script: how many of its Warnings are its own
   std::vector<Entry> with_others_;  // the claims whose Others the last Derive filled
+  std::vector<std::size_t> moved_;
   // Declared names, folded, with their claims in the order of the scripts;
   // and the names of more than one claim, the only ones that may earn a
   // warning, in order.

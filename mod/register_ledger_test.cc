@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,12 +138,25 @@ TEST(RegisterLedger, ReplacingAScriptIsJoiningAgain) {
       {"two scripts at once, the later first, onto one register",
        {{3, {"old", "", "!!VRv500:S3;", true}}, {1, {"hero", "HP = v500\r\n", "!!VR$HP$:S1;"}}}},
   };
+  // Each script's warnings, to tell which moved.
+  const auto told = [](const Mod& mod) {
+    std::vector<std::string> out;
+    for (const ScriptClaims& script : mod.ledger.Scripts) {
+      std::string text;
+      for (const LedgerWarning& warning : script.Warnings) text += std::to_string(warning.Line) + Utf8(warning.Text);
+      out.push_back(text);
+    }
+    return out;
+  };
   Mod replaced(start);
   std::vector<Source> now = start;
   for (const Step& step : steps) {
+    const std::vector<std::string> before = told(Mod(now));
     std::vector<std::pair<std::size_t, ScriptClaims>> changed;
+    std::vector<bool> given(now.size());
     for (const auto& [script, source] : step.now) {
       now[script] = source;
+      given[script] = true;
       changed.emplace_back(script, replaced.Claims(source));
     }
     if (changed.size() == 1) {
@@ -151,6 +165,18 @@ TEST(RegisterLedger, ReplacingAScriptIsJoiningAgain) {
       replaced.ledger.Replace(std::move(changed));
     }
     EXPECT_EQ(Mod(now).Dump(), replaced.Dump()) << step.what;
+    // Moved: every script whose warnings changed, and besides those only
+    // the scripts replaced.
+    const std::vector<std::string> after = told(Mod(now));
+    const std::vector<std::size_t>& moved = replaced.ledger.Moved();
+    for (std::size_t s = 0; s < now.size(); ++s) {
+      const bool listed = std::find(moved.begin(), moved.end(), s) != moved.end();
+      if (before[s] != after[s]) {
+        EXPECT_TRUE(listed) << step.what << ": script " << s;
+      } else if (!given[s]) {
+        EXPECT_FALSE(listed) << step.what << ": script " << s;
+      }
+    }
   }
 }
 

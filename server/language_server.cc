@@ -78,7 +78,8 @@ void LanguageServer::Register() {
   });
   rpc_.OnRequest("initialize", [this](const Json& params) { return Initialize(params); });
   rpc_.OnNotification("initialized", [this](const Json&) {
-    diagnostics_.PublishClosed(context_);
+    // Every pair of the workspace, open or not, says what is wrong with it.
+    diagnostics_.RecheckAll(context_);
     // Files changed outside the editor are told of; without this the
     // partner's time on disk is looked at on each change.
     if (client_.WatchOnRequest && !store_.Folders().empty()) context_.Send(WatchedFilesRegistration());
@@ -97,7 +98,7 @@ void LanguageServer::Register() {
   rpc_.OnNotification("workspace/didChangeWorkspaceFolders", [this](const Json& params) {
     store_.SetFolders(ChangedFolders(store_.Folders(), params, store_.System().Style()));
     LogCut();
-    diagnostics_.RecheckOthers(context_, "");
+    diagnostics_.RecheckAll(context_);
   });
   rpc_.OnNotification("workspace/didChangeWatchedFiles", [this](const Json& params) { WatchedFilesChanged(params); });
   rpc_.OnNotification("workspace/didChangeConfiguration", [this](const Json& params) {
@@ -204,7 +205,8 @@ void LanguageServer::DidClose(const Json& params) {
   store_.Close(uri);
   const std::optional<PairUris> uris = PairUrisOf(uri, store_.System().Style());
   if (!uris) return;
-  if (store_.Document(uris->Declarations) || store_.Document(uris->Script)) {
+  // A pair of the workspace goes on from its files on disk.
+  if (store_.Document(uris->Declarations) || store_.Document(uris->Script) || store_.InWorkspace(uri)) {
     diagnostics_.Recheck(context_, uri);
   } else {
     diagnostics_.Withdraw(context_, uri);

@@ -152,9 +152,14 @@ TEST(LanguageServer, KeepsInStepThroughALoneSurrogate) {
 
 #ifndef _WIN32
 TEST(LanguageServerWorkspace, TakesTheFoldersFromAnyOfInitializesFields) {
-  for (const std::string key : {"workspaceFolders", "rootUri", "rootPath", "none"}) {
-    ModSession session(key);
+  // Nested folders list each script once: shop's TAX and its raw v300 are
+  // one script's, never two; quest's GOLD collides with hero's HP alone.
+  const std::vector<std::pair<std::string, std::string>> shop = {{"src/shop.txt", "TAX = v300\r\n"},
+                                                                 {"src/shop.erm", "!!VR$TAX$:S1;!!VRv300:S2;\n"}};
+  for (const std::string key : {"workspaceFolders", "rootUri", "rootPath", "nested", "none"}) {
+    ModSession session(key, Json(), shop);
     EXPECT_EQ(key == "none" ? 0u : 1u, session.Warnings(session.quest_txt).size()) << key;
+    EXPECT_TRUE(session.Warnings(session.root + "/src/shop.txt").empty()) << key;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "test_text.h"
 
 #ifndef _WIN32
+#include <chrono>
 #include <filesystem>
 
 #include "files_only_platform.h"
@@ -107,9 +108,11 @@ struct PairSession : Session {
 
 #ifndef _WIN32
 // A mod of two pairs on disk whose declarations collide, quest.erm open.
+// More files may be written before the server starts (relative to the
+// folder, as "mod/src/shop.erm").
 struct ModSession : BasicSession<FilesOnlyPlatform> {
   TemporaryFolder folder{"varnel-ledger"};
-  std::string root, quest_erm, quest_txt, hero_txt;
+  std::string root, quest_erm, quest_txt, hero_txt, hero_erm;
 
   // more: further files of the mod, by their path in mod/.
   explicit ModSession(const std::string& initialize_key = "workspaceFolders", Json locale = Json(),
@@ -125,9 +128,13 @@ struct ModSession : BasicSession<FilesOnlyPlatform> {
     quest_erm = root + "/src/quest.erm";
     quest_txt = root + "/src/quest.txt";
     hero_txt = root + "/src/hero.txt";
+    hero_erm = root + "/src/hero.erm";
     Json params = {{"capabilities", Json::object()}};
     if (initialize_key == "workspaceFolders") {
       params["workspaceFolders"] = {{{"uri", root}, {"name", "mod"}}};
+    } else if (initialize_key == "nested") {
+      // A folder and its subfolder, both given.
+      params["workspaceFolders"] = {{{"uri", root}, {"name", "mod"}}, {{"uri", root + "/src"}, {"name", "src"}}};
     } else if (initialize_key == "rootUri") {
       params["rootUri"] = root;
     } else if (initialize_key == "rootPath") {
@@ -135,7 +142,23 @@ struct ModSession : BasicSession<FilesOnlyPlatform> {
     }
     if (!locale.is_null()) params["locale"] = locale;
     Request("initialize", params);
+    Notify("initialized", Json::object());
     Open(quest_erm, "!!VR$GOLD$:S1;\n");
+  }
+  // Written on disk with a time the file system surely tells apart.
+  void Rewrite(const std::string& relative, std::string_view bytes) {
+    const std::filesystem::path path = folder.root() / relative;
+    const auto before = std::filesystem::last_write_time(path);
+    folder.Write(relative, bytes);
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(5));
+  }
+  // The errors last published for a URI, by their text.
+  std::vector<std::string> Errors(const std::string& uri) const {
+    std::vector<std::string> texts;
+    for (const Json& diagnostic : Diagnostics(uri)) {
+      if (diagnostic["severity"] == 1) texts.push_back(diagnostic["message"]);
+    }
+    return texts;
   }
   // The ledger's warnings last published for a URI, by their text.
   std::vector<std::string> Warnings(const std::string& uri) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/stage/compile_error.h"
+#include "compiler/stage/symbol_table.h"
 #include "server/protocol/ledger_diagnostics.h"
 #include "server/protocol/positions_json.h"
 #include "server/protocol/shown_text.h"
@@ -16,11 +17,50 @@ Json ErrorJson(Json range, std::string message) {
   return {{"range", std::move(range)}, {"severity", 1}, {"source", "Varnel"}, {"message", std::move(message)}};
 }
 
+// The name the declaration on the line of offset declares, as the compiler
+// reads it: before "=", trimmed, a constant's without its parentheses, cut
+// at "[".
+std::string_view DeclaredName(std::string_view declarations, std::int32_t offset) {
+  const auto at =
+      static_cast<std::size_t>(std::clamp<std::int32_t>(offset, 0, static_cast<std::int32_t>(declarations.size())));
+  const std::size_t start = at == 0 ? 0 : declarations.rfind('\n', at - 1) + 1;
+  std::string_view name = declarations.substr(start);
+  name = name.substr(0, std::min(name.find('\n'), name.find('=')));
+  const auto trim = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  };
+  name = trim(name);
+  if (name.starts_with('(')) name = trim(name.substr(1, name.find(')') - 1));
+  return trim(name.substr(0, name.find('[')));
+}
+
+// Whether an error of the script is a reference to a name whose declaration
+// failed: the compiler stops at the declaration, and the reference is fine
+// once it is mended.
+bool FollowsAFailedDeclaration(StoredPair& pair, const PairDiagnostic& error,
+                               const std::vector<std::string_view>& failed_names) {
+  if (error.File != PairFile::Script || failed_names.empty()) return false;
+  const Reference* reference = pair.Analysed().ReferenceAt(PairFile::Script, error.Span.Begin);
+  if (reference == nullptr || reference->Target >= 0 || !(reference->Whole == error.Span)) return false;
+  const std::string_view name = pair.Bytes(PairFile::Script, reference->NameSpan);
+  return std::any_of(failed_names.begin(), failed_names.end(),
+                     [&](std::string_view failed) { return SameName(failed, name); });
+}
+
 }  // namespace
 
-void DiagnosticsPublisher::Publish(FeatureContext& context, const std::string& uri, Json diagnostics) {
+void DiagnosticsPublisher::Publish(FeatureContext& context, const std::string& uri, Json diagnostics, bool quiet) {
+  const OpenDocument* document = context.Store.Document(uri);
+  if (diagnostics.empty()) {
+    if (quiet && document == nullptr && !shown_.contains(uri)) return;
+    shown_.erase(uri);
+  } else {
+    shown_.insert(uri);
+  }
   Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
-  if (const OpenDocument* document = context.Store.Document(uri)) params["version"] = document->Version;
+  if (document != nullptr) params["version"] = document->Version;
   context.Send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(params)}});
 }
 
@@ -74,14 +114,22 @@ void DiagnosticsPublisher::Recheck(FeatureContext& context, const std::string& u
       add(file, {foreign.Offset, foreign.Offset + 1}, ForeignMessage(foreign.Code));
     }
   }
-  if (const std::optional<PairDiagnostic> error =
-          PairAnalysis::Check(pair->Text(PairFile::Declarations).Bytes, pair->Text(PairFile::Script).Bytes)) {
-    // The file is known here: the compiler's banner naming its kind goes.
-    std::string_view text = error->Text;
+  // Each construct the compiler would stop at, with its own message; the
+  // file is known here, so the compiler's banner naming its kind goes.
+  const std::vector<PairDiagnostic>& errors = pair->Analysed().Errors;
+  std::vector<std::string_view> failed_names;
+  for (const PairDiagnostic& error : errors) {
+    if (error.File == PairFile::Declarations && error.Line > 0) {
+      failed_names.push_back(DeclaredName(pair->Text(PairFile::Declarations).Bytes, error.Span.Begin));
+    }
+  }
+  for (const PairDiagnostic& error : errors) {
+    if (FollowsAFailedDeclaration(*pair, error, failed_names)) continue;
+    std::string_view text = error.Text;
     for (const std::string_view banner : {kTxtPrefix.view(), kErmPrefix.view()}) {
       if (text.starts_with(banner)) text.remove_prefix(banner.size());
     }
-    add(error->File, error->Span, ShownText(text));
+    add(error.File, error.Span, ShownText(text));
   }
   std::array<std::string, 2>& shown = ledger_shown_[uris->Script];
   for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
@@ -91,8 +139,9 @@ void DiagnosticsPublisher::Recheck(FeatureContext& context, const std::string& u
     shown[StoredPair::Slot(file)] = SerializeJson(warnings);
     for (Json& warning : warnings) diagnostics[StoredPair::Slot(file)].push_back(std::move(warning));
   }
-  Publish(context, uris->Declarations, std::move(diagnostics[0]));
-  Publish(context, uris->Script, std::move(diagnostics[1]));
+  const bool quiet = context.Store.InWorkspace(uri);
+  Publish(context, uris->Declarations, std::move(diagnostics[0]), quiet);
+  Publish(context, uris->Script, std::move(diagnostics[1]), quiet);
 }
 
 void DiagnosticsPublisher::RecheckOthers(FeatureContext& context, const std::string& uri) {
@@ -118,7 +167,23 @@ void DiagnosticsPublisher::RecheckOthers(FeatureContext& context, const std::str
 }
 
 void DiagnosticsPublisher::RecheckAll(FeatureContext& context) {
-  for (const std::string& script : context.Store.PairScripts()) Recheck(context, script);
+  std::vector<std::string> scripts = context.Store.WorkspacePairs();
+  for (const std::string& script : context.Store.PairScripts()) {
+    if (!context.Store.InWorkspace(script)) scripts.push_back(script);
+  }
+  for (const std::string& script : scripts) Recheck(context, script);
+  // Pairs held before and gone now: out of the workspace and not open.
+  std::vector<std::string> gone;
+  for (const auto& [script, shown] : ledger_shown_) {
+    if (context.Store.PairOf(script) == nullptr) gone.push_back(script);
+  }
+  for (const std::string& script : gone) {
+    ledger_shown_.erase(script);
+    if (const std::optional<PairUris> uris = PairUrisOf(script, context.Style())) {
+      Publish(context, uris->Declarations, Json::array(), true);
+      Publish(context, uris->Script, Json::array(), true);
+    }
+  }
   PublishClosed(context);
 }
 
@@ -140,9 +205,9 @@ void DiagnosticsPublisher::PublishClosed(FeatureContext& context) {
     return uris && context.Store.PairOf(uris->Script) != nullptr;
   };
   std::map<std::string, std::string, std::less<>> shown;
-  for (const std::string& path : context.Store.Files()) {
+  // A held pair says it with its own diagnostics.
+  for (const std::string& path : context.Store.UnheldFiles()) {
     const std::string uri = FileUriOf(path, style);
-    // A held pair says it with its own diagnostics.
     if (held(uri)) continue;
     const std::vector<const LedgerWarning*> warnings = context.Store.WarningsOn(path);
     if (warnings.empty()) continue;

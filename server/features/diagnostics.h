@@ -1,10 +1,12 @@
-// textDocument/publishDiagnostics: the characters Windows-1251 lacks, the
-// compiler's error and the register ledger's warnings of each pair, each
-// file's published again when what it shows moved.
+// textDocument/publishDiagnostics: the characters Windows-1251 lacks, every
+// error the compiler would stop at and the register ledger's warnings of
+// each pair, of every pair of the workspace, open or not; each file's
+// published again when what it shows moved.
 #pragma once
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,10 @@ class DiagnosticsPublisher {
   // The other held pairs whose ledger warnings a change of uri's pair moved,
   // checked again; and the warnings on files of no held pair.
   void RecheckOthers(FeatureContext& context, const std::string& uri);
-  // Every held pair checked again (their closed files may have changed on
-  // disk), and the warnings on files of no held pair.
+  // Every pair of the workspace and every other held pair checked again
+  // (their closed files may have changed on disk, the folders may be other
+  // ones), what was said of pairs no longer held withdrawn, and the warnings
+  // on files of no held pair.
   void RecheckAll(FeatureContext& context);
   // The ledger's warnings on the workspace's files that no held pair shows,
   // published again where they moved.
@@ -31,7 +35,9 @@ class DiagnosticsPublisher {
   void Withdraw(FeatureContext& context, const std::string& uri);
 
  private:
-  void Publish(FeatureContext& context, const std::string& uri, Json diagnostics);
+  // quiet: a closed file that never showed anything is not told it has
+  // nothing now (the workspace's hundreds of clean files).
+  void Publish(FeatureContext& context, const std::string& uri, Json diagnostics, bool quiet = false);
   bool ForgetUnreadable(const std::string& script_uri);
 
   // Script URIs of the pairs whose other file was said to be unreadable.
@@ -41,6 +47,8 @@ class DiagnosticsPublisher {
   std::map<std::string, std::array<std::string, 2>, std::less<>> ledger_shown_;
   // The ledger's warnings last published on files of no held pair, by URI.
   std::map<std::string, std::string, std::less<>> closed_shown_;
+  // The URIs whose last diagnostics were not empty.
+  std::set<std::string, std::less<>> shown_;
 };
 
 }  // namespace varnel

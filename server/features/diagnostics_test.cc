@@ -43,6 +43,29 @@ TEST(LanguageServer, ReportsTheCompilersErrorOnTheLineTheAuthorSees) {
   EXPECT_EQ("Некорректное значение переменной $GOLD$ !", session.Diagnostics(kTxtUri)[0]["message"]);
 }
 
+// A declaration that fails stops the compiler there: the references to its
+// name are no errors of their own, but references to names never declared
+// still are.
+TEST(LanguageServer, ReportsNoErrorThatFollowsAFailedDeclaration) {
+  const struct {
+    std::string declarations;
+    std::vector<std::string> script_errors;
+  } cases[] = {
+      {"GOLD = v100\r\nSTAGE = v1x1\r\n", {"Переменной $NOPE$ не существует!"}},
+      {"GOLD = v100\r\n  stage[3] = \r\n", {"Переменной $NOPE$ не существует!"}},
+      {"GOLD = v100\r\nSTAGE = v101\r\n", {"Переменной $NOPE$ не существует!"}},
+      {"GOLD = v100\r\nSTAGED = v1x1\r\n", {"Переменной $STAGE$ не существует!", "Переменной $NOPE$ не существует!"}},
+  };
+  for (const auto& c : cases) {
+    Session session;
+    session.platform.files["/mod/src/quest.txt"] = c.declarations;
+    session.Open(kErmUri, "!!VR$STAGE$:S$GOLD$;\r\n!!VR$NOPE$:S1;\r\n");
+    std::vector<std::string> errors;
+    for (const Json& diagnostic : session.Diagnostics(kErmUri)) errors.push_back(diagnostic["message"]);
+    EXPECT_EQ(c.script_errors, errors) << c.declarations << session.Diagnostics(kTxtUri);
+  }
+}
+
 TEST(LanguageServer, ChecksThePairAgainWhenEitherFileChanges) {
   Session session;
   session.platform.files["/mod/src/quest.erm"] = "!!VR$GOLD$:S1;\r\n";
@@ -158,6 +181,60 @@ TEST(LanguageServerWorkspace, PublishesTheLedgersWarningsAsAPairChanges) {
                  {{"event", {{"added", Json::array()}, {"removed", {{{"uri", root}, {"name", "mod"}}}}}}});
   EXPECT_TRUE(session.Warnings(session.quest_txt).empty());
   EXPECT_TRUE(session.Warnings(session.hero_txt).empty());
+}
+
+// Every pair of the workspace says what is wrong with it, open or not, and
+// each construct the compiler would stop at, with its own message; clean
+// files that never showed anything are not told so.
+TEST(LanguageServerWorkspace, PublishesEveryErrorOfEveryPair) {
+  ModSession session("workspaceFolders", Json(),
+                     {{"src/shop.txt", "PRICE = v300\r\n(NAME) = 'x\r\n"},
+                      {"src/shop.erm", "!!VR$PRICE$:S$NOPE$;\n!!VR$GONE$:S1;\n"}});
+  const std::string shop_erm = session.root + "/src/shop.erm";
+  const std::string shop_txt = session.root + "/src/shop.txt";
+  const Json erm = session.Diagnostics(shop_erm);
+  ASSERT_EQ(2u, erm.size()) << erm;
+  EXPECT_EQ("Переменной $NOPE$ не существует!", erm[0]["message"]);
+  EXPECT_EQ(RangeOf(0, 13, 19), erm[0]["range"]);
+  EXPECT_EQ("Переменной $GONE$ не существует!", erm[1]["message"]);
+  EXPECT_EQ(RangeOf(1, 4, 10), erm[1]["range"]);
+  EXPECT_EQ(1u, session.Errors(shop_txt).size()) << session.Diagnostics(shop_txt);
+  // hero.erm has nothing to show: never published; hero.txt has its warning.
+  EXPECT_TRUE(session.Diagnostics(session.hero_erm).is_null()) << session.Diagnostics(session.hero_erm);
+  EXPECT_EQ(1u, session.Warnings(session.hero_txt).size());
+
+  // Opened and closed again, shop still says it, from its files on disk.
+  session.Open(shop_erm, "!!VR$PRICE$:S1;\n");
+  EXPECT_TRUE(session.Errors(shop_erm).empty());
+  session.Notify("textDocument/didClose", {{"textDocument", {{"uri", shop_erm}}}});
+  EXPECT_EQ(2u, session.Errors(shop_erm).size());
+}
+
+// A file edited outside the editor: told by the client's file events, or
+// else seen by its time on disk at the next change the editor sends.
+TEST(LanguageServerWorkspace, FollowsFilesChangedOnDisk) {
+  ModSession session;
+  ASSERT_TRUE(session.Errors(session.quest_erm).empty());
+  session.Rewrite("mod/src/quest.txt", "GOLDEN = v102\r\n");
+  session.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", session.quest_txt}, {"type", 2}}}}});
+  EXPECT_EQ((std::vector<std::string>{"Переменной $GOLD$ не существует!"}), session.Errors(session.quest_erm));
+
+  // No event this time (Neovim 0.7 asks for none): the next edit of quest.erm sees it.
+  session.Rewrite("mod/src/quest.txt", "GOLD = v102\r\n");
+  session.Replace(session.quest_erm, "!!VR$GOLD$:S2;\n");
+  EXPECT_TRUE(session.Errors(session.quest_erm).empty());
+
+  // A closed pair changed on disk.
+  session.Rewrite("mod/src/hero.erm", "!!VR$HPX$:S1;\n");
+  session.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", session.hero_erm}, {"type", 2}}}}});
+  EXPECT_EQ((std::vector<std::string>{"Переменной $HPX$ не существует!"}), session.Errors(session.hero_erm));
+  // A pair made on disk: found by the walk a created file starts.
+  session.folder.Write("mod/src/inn.txt", "");
+  session.folder.Write("mod/src/inn.erm", "!!VR$BED$:S1;\n");
+  session.Notify("workspace/didChangeWatchedFiles",
+                 {{"changes", {{{"uri", session.root + "/src/inn.erm"}, {"type", 1}}}}});
+  EXPECT_EQ((std::vector<std::string>{"Переменной $BED$ не существует!"}),
+            session.Errors(session.root + "/src/inn.erm"));
 }
 #endif
 

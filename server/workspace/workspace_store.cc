@@ -1,15 +1,27 @@
 #include "server/workspace/workspace_store.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "compiler/run/paths.h"
 #include "compiler/run/run.h"
 #include "platform/console_tool.h"
 #include "server/workspace/compile_command.h"
+#include "server/workspace/path_key.h"
 #include "text/terminal_text.h"
 
 namespace varnel {
+
+namespace {
+
+// A file of a pair that cannot be read, named as the compiler started in the
+// pair's folder names it.
+std::string LoadFailureText(LoadStatus status, const std::string& path, PathStyle style) {
+  return ShownAsOnTerminal(MessageToUtf8(LoadFailureMessage(status, NativePath::FromUtf8(FileNamePart(path, style)))));
+}
+
+}  // namespace
 
 const PairAnalysis& StoredPair::Analysed() {
   if (!analysis_) analysis_ = PairAnalysis::Analyse(Texts[0]->Bytes, Texts[1]->Bytes);
@@ -54,7 +66,7 @@ void WorkspaceStore::ShareText(const std::string& uri) {
   const std::optional<std::string> path = PathOfFileUri(uri, system_.Style());
   if (!path) return;
   const OpenDocument* document = documents_.Find(uri);
-  SetOpenText(*path, document != nullptr ? document->Text : nullptr);
+  SetOpenText(*path, document != nullptr ? document->Text : nullptr, uri);
 }
 
 std::shared_ptr<const Cp1251Text> WorkspaceStore::LoadText(const std::string& uri, std::string* failure) {
@@ -72,21 +84,46 @@ std::shared_ptr<const Cp1251Text> WorkspaceStore::LoadText(const std::string& ur
     case LoadStatus::OpenFailed:
     case LoadStatus::ReadFailed: break;
   }
-  // Named as the compiler started in the pair's folder names it.
-  if (failure != nullptr) {
-    *failure = ShownAsOnTerminal(
-        MessageToUtf8(LoadFailureMessage(status, NativePath::FromUtf8(FileNamePart(*path, system_.Style())))));
-  }
+  if (failure != nullptr) *failure = LoadFailureText(status, *path, system_.Style());
   return nullptr;
+}
+
+std::string WorkspaceStore::Key(std::string_view path) const { return PathKey(path, system_.Style()); }
+
+WorkspaceStore::Script* WorkspaceStore::FindScript(const std::string& uri) {
+  const std::optional<PairUris> uris = PairUrisOf(uri, system_.Style());
+  const std::optional<std::string> path = uris ? PathOfFileUri(uris->Script, system_.Style()) : std::nullopt;
+  std::size_t at = 0;
+  if (!path || FindFile(*path, &at) == nullptr || !scripts_[at].Pair) return nullptr;
+  return &scripts_[at];
+}
+
+std::string WorkspaceStore::FailureOf(const Script& script) const {
+  const PathStyle style = system_.Style();
+  for (const File* file : {&script.Declarations, &script.Text}) {
+    if (file->Usable()) continue;
+    if (file->Exists) return LoadFailureText(file->Status, file->Path, style);
+    // A folder of the file's name: the compiler takes it for a missing file
+    // and says so. Nothing there at all is no pair.
+    if (file->Status != LoadStatus::ReadFailed) return {};
+    return ShownAsOnTerminal(MessageToUtf8(
+        MissingFileMessage(NativePath::FromUtf8(FileNamePart(file->Path, style)), file == &script.Declarations)));
+  }
+  return {};
 }
 
 StoredPair* WorkspaceStore::Reload(const std::string& uri, std::string& failure) {
   failure.clear();
   const std::optional<PairUris> uris = PairUrisOf(uri, system_.Style());
   if (!uris) return nullptr;
+  if (Script* script = FindScript(uri)) {
+    Update(*script);
+    if (!script->Held) failure = FailureOf(*script);
+    return script->Held.get();
+  }
   std::shared_ptr<const Cp1251Text> declarations = LoadText(uris->Declarations, &failure);
-  std::shared_ptr<const Cp1251Text> script = declarations ? LoadText(uris->Script, &failure) : nullptr;
-  if (failure.empty() && (!declarations || !script)) {
+  std::shared_ptr<const Cp1251Text> text = declarations ? LoadText(uris->Script, &failure) : nullptr;
+  if (failure.empty() && (!declarations || !text)) {
     // A folder of the other file's name: the compiler takes it for a
     // missing file and says so. Nothing there at all is plain ERM.
     const std::string& other = declarations ? uris->Script : uris->Declarations;
@@ -98,35 +135,50 @@ StoredPair* WorkspaceStore::Reload(const std::string& uri, std::string& failure)
           MessageToUtf8(MissingFileMessage(NativePath::FromUtf8(FileNamePart(*path, system_.Style())), !declarations)));
     }
   }
-  if (!failure.empty() || !declarations || !script) {
-    pairs_.erase(uris->Script);
+  if (!failure.empty() || !declarations || !text) {
+    loose_.erase(uris->Script);
     return nullptr;
   }
-  std::unique_ptr<StoredPair>& pair = pairs_[uris->Script];
+  std::unique_ptr<StoredPair>& pair = loose_[uris->Script];
   pair = std::make_unique<StoredPair>();
   pair->Uris = *uris;
-  pair->Texts = {std::move(declarations), std::move(script)};
+  pair->Texts = {std::move(declarations), std::move(text)};
   return pair.get();
 }
 
 StoredPair* WorkspaceStore::PairOf(const std::string& uri) {
+  if (Script* script = FindScript(uri)) return script->Held.get();
   const std::optional<PairUris> uris = PairUrisOf(uri, system_.Style());
   if (!uris) return nullptr;
-  const auto found = pairs_.find(uris->Script);
-  return found == pairs_.end() ? nullptr : found->second.get();
+  const auto found = loose_.find(uris->Script);
+  return found == loose_.end() ? nullptr : found->second.get();
 }
 
-bool WorkspaceStore::Forget(const std::string& script_uri) { return pairs_.erase(script_uri) != 0; }
+bool WorkspaceStore::InWorkspace(const std::string& uri) { return FindScript(uri) != nullptr; }
+
+bool WorkspaceStore::Forget(const std::string& script_uri) { return loose_.erase(script_uri) != 0; }
 
 std::vector<std::string> WorkspaceStore::PairScripts() const {
   std::vector<std::string> scripts;
-  scripts.reserve(pairs_.size());
-  for (const auto& [script, pair] : pairs_) scripts.push_back(script);
+  for (const Script& script : scripts_) {
+    if (script.Held) scripts.push_back(script.Held->Uris.Script);
+  }
+  for (const auto& [script, pair] : loose_) scripts.push_back(script);
+  return scripts;
+}
+
+std::vector<std::string> WorkspaceStore::WorkspacePairs() const {
+  std::vector<std::string> scripts;
+  for (const Script& script : scripts_) {
+    if (script.Pair) scripts.push_back(script.Text.Uri);
+  }
   return scripts;
 }
 
 void WorkspaceStore::SetFolders(std::vector<std::string> folders) {
   folders_ = std::move(folders);
+  std::vector<Script> before = std::move(scripts_);
+  std::map<std::string, std::pair<std::size_t, bool>, std::less<>> known = std::move(index_);
   scripts_.clear();
   index_.clear();
   cut_ = false;
@@ -136,37 +188,58 @@ void WorkspaceStore::SetFolders(std::vector<std::string> folders) {
     ModScripts found = FindModScripts(folder, style);
     cut_ = cut_ || found.Cut;
     for (const ModScript& script : found.Scripts) {
+      const std::string text_path = JoinPath(script.Folder, script.Name + ".erm", style);
+      // Below a folder given and its subfolder given too: one script.
+      if (index_.contains(Key(text_path))) continue;
       Script kept;
-      kept.Pair = script.Pair;
-      if (script.Pair) kept.Declarations.Path = JoinPath(script.Folder, script.Name + ".txt", style);
-      kept.Text.Path = JoinPath(script.Folder, script.Name + ".erm", style);
-      for (File* file : {&kept.Declarations, &kept.Text}) {
-        if (const auto open = open_.find(file->Path); open != open_.end()) file->Open = open->second;
+      // A script walked before keeps what was read of it.
+      if (const auto old = known.find(Key(text_path));
+          old != known.end() && before[old->second.first].Pair == script.Pair) {
+        kept = std::move(before[old->second.first]);
+        kept.Stale = true;
+      } else {
+        kept.Pair = script.Pair;
+        if (script.Pair) kept.Declarations.Path = JoinPath(script.Folder, script.Name + ".txt", style);
+        kept.Text.Path = text_path;
+        for (File* file : {&kept.Declarations, &kept.Text}) {
+          if (file->Path.empty()) continue;
+          file->Uri = FileUriOf(file->Path, style);
+          if (const auto open = open_.find(Key(file->Path)); open != open_.end()) {
+            file->Open = open->second.first;
+            file->Uri = open->second.second.empty() ? file->Uri : open->second.second;
+          }
+        }
       }
-      if (kept.Pair) index_.emplace(kept.Declarations.Path, std::pair{scripts_.size(), true});
-      index_.emplace(kept.Text.Path, std::pair{scripts_.size(), false});
+      if (kept.Pair) index_.emplace(Key(kept.Declarations.Path), std::pair{scripts_.size(), true});
+      index_.emplace(Key(kept.Text.Path), std::pair{scripts_.size(), false});
       scripts_.push_back(std::move(kept));
     }
+  }
+  // A pair now in the workspace is held there, not outside it.
+  for (auto pair = loose_.begin(); pair != loose_.end();) {
+    pair = FindScript(pair->first) != nullptr ? loose_.erase(pair) : std::next(pair);
   }
 }
 
 WorkspaceStore::File* WorkspaceStore::FindFile(const std::string& path, std::size_t* script) {
-  const auto found = index_.find(path);
+  const auto found = index_.find(Key(path));
   if (found == index_.end()) return nullptr;
   const auto [at, declarations] = found->second;
   if (script != nullptr) *script = at;
   return declarations ? &scripts_[at].Declarations : &scripts_[at].Text;
 }
 
-void WorkspaceStore::SetOpenText(const std::string& path, std::shared_ptr<const Cp1251Text> text) {
+void WorkspaceStore::SetOpenText(const std::string& path, std::shared_ptr<const Cp1251Text> text,
+                                 const std::string& uri) {
   if (text) {
-    open_[path] = text;
+    open_[Key(path)] = {text, uri};
   } else {
-    open_.erase(path);
+    open_.erase(Key(path));
   }
   std::size_t script = 0;
   if (File* file = FindFile(path, &script)) {
     file->Open = std::move(text);
+    if (file->Open && !uri.empty()) file->Uri = uri;
     // Closed, it is what the disk holds now.
     if (!file->Open) file->Read = false;
     scripts_[script].Stale = true;
@@ -194,35 +267,65 @@ bool WorkspaceStore::Refresh(File& file) {
   if (file.Path.empty() || file.Open || file.Read) return false;
   file.Read = true;
   file.Stamp = ModificationTime(file.Path);
-  file.Disk.clear();
+  const NativePath path = NativePath::FromUtf8(file.Path);
   LoadedFile loaded;
-  if (system_.LoadFile(NativePath::FromUtf8(file.Path), loaded) == LoadStatus::Ok && loaded.Data) {
-    file.Disk.assign(loaded.Data.get(), static_cast<std::size_t>(loaded.Size));
+  file.Status = system_.LoadFile(path, loaded);
+  file.Exists = file.Status == LoadStatus::Ok || file.Status == LoadStatus::Empty || system_.FileExists(path);
+  std::string bytes;
+  if (file.Status == LoadStatus::Ok && loaded.Data) {
+    bytes.assign(loaded.Data.get(), static_cast<std::size_t>(loaded.Size));
   }
+  // The same bytes again are the same text: the pair's analysis stands.
+  if (!file.Disk || file.Disk->Bytes != bytes) file.Disk = std::make_shared<Cp1251Text>(DiskText(std::move(bytes)));
   return true;
 }
 
-const RegisterLedger& WorkspaceStore::Ledger() {
-  bool changed = !joined_;
-  for (Script& script : scripts_) {
-    const bool declarations = Refresh(script.Declarations);
-    const bool text = Refresh(script.Text);
-    if (!declarations && !text && !script.Stale) continue;
-    script.Stale = false;
+bool WorkspaceStore::Update(Script& script) {
+  bool changed = Refresh(script.Declarations);
+  changed = Refresh(script.Text) || changed;
+  if (!script.Pair) return changed;
+  if (!script.Declarations.Usable() || !script.Text.Usable()) {
+    changed = changed || script.Held != nullptr;
+    script.Held.reset();
+    return changed;
+  }
+  const std::shared_ptr<const Cp1251Text>& declarations = script.Declarations.Current();
+  const std::shared_ptr<const Cp1251Text>& text = script.Text.Current();
+  if (!script.Held || script.Held->Texts[0] != declarations || script.Held->Texts[1] != text) {
+    script.Held = std::make_unique<StoredPair>();
+    script.Held->Texts = {declarations, text};
     changed = true;
+  }
+  script.Held->Uris = {script.Declarations.Uri, script.Text.Uri, true};
+  return changed;
+}
+
+const RegisterLedger& WorkspaceStore::Ledger() {
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < scripts_.size(); ++i) {
+    Script& script = scripts_[i];
+    if (!Update(script) && !script.Stale) continue;
+    script.Stale = false;
+    changed.push_back(i);
     LedgerScript ledger_script;
     ledger_script.DeclarationsLabel = script.Declarations.Path;
     ledger_script.ScriptLabel = script.Text.Path;
     ledger_script.Declarations = script.Declarations.Bytes();
     ledger_script.Script = script.Text.Bytes();
     std::optional<PairAnalysis> analysis;
-    if (script.Pair) {
+    if (script.Held) {
+      ledger_script.Analysis = &script.Held->Analysed();
+    } else if (script.Pair) {
       analysis = PairAnalysis::Analyse(ledger_script.Declarations, ledger_script.Script);
       ledger_script.Analysis = &*analysis;
     }
     script.Claims = CollectClaims(ledger_script);
   }
-  if (changed) {
+  // A few scripts changed: merged into the ledger; else it is joined anew.
+  constexpr std::size_t kMostReplaced = 8;
+  if (joined_ && changed.size() <= kMostReplaced) {
+    for (const std::size_t i : changed) ledger_.Replace(i, scripts_[i].Claims);
+  } else if (!joined_ || !changed.empty()) {
     std::vector<ScriptClaims> claims;
     claims.reserve(scripts_.size());
     for (const Script& script : scripts_) claims.push_back(script.Claims);
@@ -243,6 +346,17 @@ std::vector<const LedgerWarning*> WorkspaceStore::WarningsOn(const std::string& 
     if (warning.File == kind) found.push_back(&warning);
   }
   return found;
+}
+
+std::vector<std::string> WorkspaceStore::UnheldFiles() const {
+  std::vector<std::string> files;
+  for (const Script& script : scripts_) {
+    if (script.Held) continue;
+    for (const File* file : {&script.Declarations, &script.Text}) {
+      if (!file->Path.empty()) files.push_back(file->Path);
+    }
+  }
+  return files;
 }
 
 std::vector<std::string> WorkspaceStore::Files() const {

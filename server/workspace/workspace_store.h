@@ -67,37 +67,47 @@ class WorkspaceStore {
   void Close(const std::string& uri);
   const OpenDocument* Document(const std::string& uri) const { return documents_.Find(uri); }
 
-  // The pair a URI of either file belongs to, made again from the editor's
-  // texts and the disk. No pair when either file is not there (plain ERM, a
-  // plain text); then failure (UTF-8, the compiler's message) says why when
-  // the other file is there but cannot be read.
+  // The pair a URI of either file belongs to, brought up to date with the
+  // editor's texts and the disk: a pair of the workspace is made again only
+  // when one of its two files changed, and a closed file is read again only
+  // when its time on disk moved or the client said it changed; a pair
+  // outside the workspace is read again each time. No pair when either file
+  // is not there (plain ERM, a plain text); then failure (UTF-8, the
+  // compiler's message) says why when the other file is there but cannot be
+  // read.
   StoredPair* Reload(const std::string& uri, std::string& failure);
   // The pair loaded last for a URI of either file; nullptr when none is held.
   StoredPair* PairOf(const std::string& uri);
-  // Lets the pair of a script's URI go; false when none was held.
+  // Whether a URI of either file names a pair of the workspace's folders.
+  bool InWorkspace(const std::string& uri);
+  // Lets a pair outside the workspace go; false when none such was held.
   bool Forget(const std::string& script_uri);
   // The pairs held, by the script's URI.
   std::vector<std::string> PairScripts() const;
+  // Every pair of the workspace's folders, by the script's URI.
+  std::vector<std::string> WorkspacePairs() const;
 
-  // The folders walked for scripts; each call walks them all again.
+  // The folders walked for scripts; each call walks them all again. A
+  // script below two of them (a folder and its subfolder) is one script.
   void SetFolders(std::vector<std::string> folders);
   const std::vector<std::string>& Folders() const { return folders_; }
   // Whether a walk stopped past the most files it looks at.
   bool Cut() const { return cut_; }
 
-  // A file the editor holds open, with its text; nullptr when it is closed
-  // again and its disk text counts.
-  void SetOpenText(const std::string& path, std::shared_ptr<const Cp1251Text> text);
+  // A file the editor holds open, with its text and the editor's URI of it;
+  // nullptr when it is closed again and its disk text counts.
+  void SetOpenText(const std::string& path, std::shared_ptr<const Cp1251Text> text, const std::string& uri = {});
   // A file the client saw change on disk: read again when next needed.
   void Touched(const std::string& path);
 
   // Looks at the time on disk of every closed file: one whose time moved is
-  // read again when the ledger is next needed. Once for each change the
-  // editor sends, not for each question asked of the ledger.
+  // read again when it is next needed. Once for each change the editor
+  // sends, not for each question asked of the ledger.
   void CheckDisk();
 
   // The ledger of every script, with the changes since the last call taken
-  // in: only the claims of changed scripts are collected again.
+  // in: only the claims of changed scripts are collected again, with the
+  // analysis the pair's features use.
   const RegisterLedger& Ledger();
 
   // The ledger's warnings on one file, in the order of the ledger.
@@ -105,6 +115,8 @@ class WorkspaceStore {
 
   // Every file of the workspace's scripts, declarations first in each.
   std::vector<std::string> Files() const;
+  // Those of plain scripts and of pairs that are held nowhere.
+  std::vector<std::string> UnheldFiles() const;
   // A file's text as the ledger read it; empty for a file of none.
   std::string_view TextOf(const std::string& path);
 
@@ -115,20 +127,28 @@ class WorkspaceStore {
  private:
   struct File {
     std::string Path;
+    std::string Uri;                    // the editor's, once it was open; else made from the path
     std::optional<std::int64_t> Stamp;  // the time on disk when it was read
-    std::string Disk;
+    std::shared_ptr<const Cp1251Text> Disk;
     std::shared_ptr<const Cp1251Text> Open;
     bool Read = false;
-    std::string_view Bytes() const { return Open ? std::string_view(Open->Bytes) : std::string_view(Disk); }
+    bool Exists = true;                  // when it was read
+    LoadStatus Status = LoadStatus::Ok;  // of the last read
+    const std::shared_ptr<const Cp1251Text>& Current() const { return Open ? Open : Disk; }
+    std::string_view Bytes() const { return Current() ? std::string_view(Current()->Bytes) : std::string_view(); }
+    bool Usable() const { return Open || (Exists && (Status == LoadStatus::Ok || Status == LoadStatus::Empty)); }
   };
   struct Script {
     bool Pair = false;
     File Declarations;
     File Text;
+    // A pair's, made again when a file's text is another one.
+    std::unique_ptr<StoredPair> Held;
     ScriptClaims Claims;
-    bool Stale = true;
+    bool Stale = true;  // the claims are to be collected again
   };
   File* FindFile(const std::string& path, std::size_t* script = nullptr);
+  Script* FindScript(const std::string& uri);
   // A document's text for the ledger, or none once it is closed.
   void ShareText(const std::string& uri);
   // A file's text as the editor holds it, else from disk; nullptr when there
@@ -137,16 +157,26 @@ class WorkspaceStore {
   std::shared_ptr<const Cp1251Text> LoadText(const std::string& uri, std::string* failure);
   // Reads a closed file not read yet; true when it was.
   bool Refresh(File& file);
+  // Reads what changed of a script's files and makes a pair's StoredPair
+  // again when a text is another one; true when anything changed.
+  bool Update(Script& script);
+  // Why a pair of the workspace cannot be compiled from its files as read:
+  // the compiler's message, empty when it can.
+  std::string FailureOf(const Script& script) const;
+  std::string Key(std::string_view path) const;
 
   Platform& system_;
   OpenDocuments documents_;
-  std::map<std::string, std::unique_ptr<StoredPair>, std::less<>> pairs_;
+  // The pairs outside the workspace's folders, by the script's URI.
+  std::map<std::string, std::unique_ptr<StoredPair>, std::less<>> loose_;
   std::vector<std::string> folders_;
   bool cut_ = false;
   std::vector<Script> scripts_;
-  // Each file's script, and whether it is that script's declarations.
+  // Each file's script, and whether it is that script's declarations, by
+  // the file's PathKey.
   std::map<std::string, std::pair<std::size_t, bool>, std::less<>> index_;
-  std::map<std::string, std::shared_ptr<const Cp1251Text>, std::less<>> open_;
+  // The open files' texts and URIs, by PathKey.
+  std::map<std::string, std::pair<std::shared_ptr<const Cp1251Text>, std::string>, std::less<>> open_;
   bool joined_ = false;
   RegisterLedger ledger_;
 };

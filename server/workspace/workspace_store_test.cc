@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
 #ifndef _WIN32
 #include <filesystem>
 
@@ -12,6 +17,12 @@
 
 namespace varnel {
 namespace {
+
+std::shared_ptr<const Cp1251Text> Text(std::string bytes) {
+  auto text = std::make_shared<Cp1251Text>();
+  text->Bytes = std::move(bytes);
+  return text;
+}
 
 #ifndef _WIN32
 // Two pairs and a plain script of one mod, the store over its folder.
@@ -46,12 +57,6 @@ struct Workspace {
     return texts;
   }
 };
-
-std::shared_ptr<const Cp1251Text> Text(std::string bytes) {
-  auto text = std::make_shared<Cp1251Text>();
-  text->Bytes = std::move(bytes);
-  return text;
-}
 
 TEST(WorkspaceStore, FindsThePairsAndPlainScriptsOfItsFolders) {
   Workspace workspace;
@@ -97,6 +102,77 @@ TEST(WorkspaceStore, KeepsAnOpenTextOfAFileFoundOnlyByALaterWalk) {
   workspace.store.SetFolders({workspace.root});
   ASSERT_EQ(1u, workspace.Warnings("src/quest.txt").size());
   EXPECT_NE(std::string::npos, workspace.Warnings("src/quest.txt")[0].find("shop.erm"));
+}
+
+// A pair of the workspace is made again only when one of its two files
+// changed: its analysis, the one the ledger and the features share, stands
+// through changes elsewhere and through a file read again with the same bytes.
+TEST(WorkspaceStore, AnalysesAPairAgainOnlyWhenItsFilesChange) {
+  Workspace workspace;
+  const std::string quest = "file://" + workspace.Path("src/quest.erm");
+  std::string failure;
+  StoredPair* pair = workspace.store.Reload(quest, failure);
+  ASSERT_NE(nullptr, pair) << failure;
+  const PairAnalysis* analysis = &pair->Analysed();
+  workspace.store.Ledger();
+
+  workspace.store.SetOpenText(workspace.Path("src/hero/hero.txt"), Text("HP = v201\r\n"));
+  workspace.Rewrite("src/quest.txt", "GOLD = v100\r\n");  // a later time, the same bytes
+  workspace.store.Ledger();
+  pair = workspace.store.Reload(quest, failure);
+  ASSERT_NE(nullptr, pair);
+  EXPECT_EQ(analysis, &pair->Analysed());
+  EXPECT_EQ(pair, workspace.store.PairOf("file://" + workspace.Path("src/quest.txt")));
+
+  workspace.Rewrite("src/quest.txt", "GOLD = v101\r\n");
+  pair = workspace.store.Reload(quest, failure);
+  ASSERT_NE(nullptr, pair);
+  EXPECT_EQ("GOLD = v101\r\n", pair->Text(PairFile::Declarations).Bytes);
+  EXPECT_EQ("v101", pair->Analysed().Declarations[0].Value);
+}
+
+// A file of a pair that cannot be read: no pair, and the compiler's reason.
+TEST(WorkspaceStore, SaysWhyAPairOfTheWorkspaceCannotBeRead) {
+  Workspace workspace;
+  const std::string quest = "file://" + workspace.Path("src/quest.erm");
+  std::filesystem::remove(workspace.folder.root() / "mod/src/quest.txt");
+  std::filesystem::create_directory(workspace.folder.root() / "mod/src/quest.txt");
+  workspace.store.Touched(workspace.Path("src/quest.txt"));
+  std::string failure;
+  EXPECT_EQ(nullptr, workspace.store.Reload(quest, failure));
+  EXPECT_EQ("Указанный файл не существует! (quest.txt).", failure);
+  EXPECT_EQ(nullptr, workspace.store.PairOf(quest));
+}
+#endif
+
+#ifdef _WIN32
+// On Windows a file is found by any spelling of its path, as the file
+// system finds it, and a subfolder given beside its folder adds nothing.
+TEST(WorkspaceStore, ComparesPathsAsWindowsDoes) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "varnel-store-case";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "Mod" / "src");
+  const auto write = [&](const char* name, std::string_view bytes) {
+    std::FILE* file = _wfopen((root / "Mod" / "src" / name).c_str(), L"wb");
+    ASSERT_NE(nullptr, file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  };
+  write("Quest.txt", "GOLD = v100\r\n");
+  write("Quest.erm", "!!VR$GOLD$:S1;\r\n");
+  const std::u8string spelled = (root / "Mod").u8string();
+  const std::string folder(spelled.begin(), spelled.end());
+  std::string upper = folder;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  const std::unique_ptr<Platform> platform = MakeSystemPlatform(0, nullptr);
+  WorkspaceStore store(*platform);
+  store.SetFolders({folder, upper + "\\SRC"});
+  ASSERT_EQ(1u, store.Ledger().Scripts.size());
+  EXPECT_EQ(0, store.ScriptOf(upper + "/SRC/QUEST.TXT"));
+  store.SetOpenText(upper + "\\src\\quest.TXT", Text("GOLD = v100\r\nHP = v100\r\n"));
+  EXPECT_EQ(1u, store.WarningsOn(folder + "\\src\\Quest.txt").size());
+  std::filesystem::remove_all(root);
 }
 #endif
 

@@ -17,11 +17,15 @@ local function pair(options)
   return txt, erm
 end
 
-local function wait_for_diagnostic(buffer, what)
-  H.wait('a diagnostic ' .. what, function() return #vim.diagnostic.get(buffer) > 0 end)
+-- The diagnostics of buffer once there are count of them (1 unless said),
+-- by line.
+local function wait_for_diagnostic(buffer, what, count)
+  count = count or 1
+  H.wait('a diagnostic ' .. what, function() return #vim.diagnostic.get(buffer) >= count end)
   local shown = vim.diagnostic.get(buffer)
-  H.equal(1, #shown, 'diagnostics ' .. what)
-  return shown[1]
+  H.equal(count, #shown, 'diagnostics ' .. what)
+  table.sort(shown, function(a, b) return a.lnum < b.lnum end)
+  return shown[1], shown
 end
 
 local function check_error(diagnostic, row, text)
@@ -99,11 +103,14 @@ function cases.DiagnosticInDeclarations()
   H.equal({}, vim.diagnostic.get(erm), 'diagnostics in quest.erm')
   H.set_line(txt, 3, 'STAGE = v101')
   wait_cleared(txt, 'quest.txt')
-  -- A change to the declarations checks the script again.
+  -- A change to the declarations checks the script again: each use of the
+  -- name that went is an error of its own.
   H.set_line(txt, 2, 'GOLDEN = v100')
-  diagnostic = wait_for_diagnostic(erm, 'in quest.erm after GOLD left quest.txt')
+  local shown
+  diagnostic, shown = wait_for_diagnostic(erm, 'in quest.erm after GOLD left quest.txt', 2)
   check_error(diagnostic, 3, 'Переменной $GOLD$ не существует!')
   check_covers(diagnostic, erm, '$GOLD$')
+  check_error(shown[2], 6, 'Переменной $GOLD$ не существует!')
 end
 
 function cases.Completion()
@@ -548,6 +555,32 @@ function cases.ShippedWorkspaceSymbolsAndReferences()
   local expected = { 'hero.erm:1:6', 'hero.txt:2:1', 'old.erm:2:16', 'quest.erm:4:6', 'quest.erm:7:14',
                      'quest.txt:3:1' }
   H.wait('every use of v100 in the quickfix list', function() return vim.deep_equal(expected, quickfix_places()) end)
+end
+
+-- The pairs of the workspace that are not open say what is wrong with them
+-- too, and quest.txt edited outside the editor while closed: Neovim 0.7
+-- tells the server of no file events, so it is seen at the next edit of
+-- quest.erm.
+function cases.ShippedWorkspaceOnDisk()
+  write_file('hero.txt', 'HP = v200\r\n')
+  write_file('hero.erm', '!!VR$HP$:S1;\r\n!!VR$HPX$:S1;\r\n')
+  local txt, erm = shipped()
+  local hero = vim.uri_to_bufnr(vim.uri_from_fname(vim.fn.getcwd() .. '/hero.erm'))
+  H.wait('the error in hero.erm, which is not open', function() return #vim.diagnostic.get(hero) > 0 end)
+  local found = vim.diagnostic.get(hero)[1]
+  H.equal(1, found.lnum, 'the line of the error in hero.erm')
+  H.equal('Переменной $HPX$ не существует!', found.message, 'the error in hero.erm')
+
+  vim.cmd('bwipeout ' .. txt)
+  local declarations = H.read_file('quest.txt'):gsub('GOLD = v100', 'GOLDEN = v100')
+  write_file('quest.txt', declarations)
+  vim.fn.system({ 'touch', '-d', '@' .. (os.time() + 10), 'quest.txt' })
+  H.set_line(erm, 7, '; an edit')
+  H.wait('the errors on GOLD, gone from quest.txt on disk', function()
+    return #vim.diagnostic.get(erm, { severity = vim.diagnostic.severity.ERROR }) == 2
+  end)
+  H.equal('Переменной $GOLD$ не существует!',
+    vim.diagnostic.get(erm, { severity = vim.diagnostic.severity.ERROR })[1].message, 'the error in quest.erm')
 end
 
 return function(harness)

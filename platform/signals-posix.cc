@@ -31,6 +31,8 @@ std::atomic<int> changing{0};
 std::atomic<bool> interrupting{false};
 std::atomic<bool> settled{false};
 std::atomic<bool> settles{true};
+// How deep this thread is in InterruptsHeld scopes.
+thread_local int held_depth = 0;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "read in a signal handler");
 
@@ -82,6 +84,9 @@ void PrepareSignals() {
 InterruptsHeld::InterruptsHeld() {
   const sigset_t set = InterruptSet();
   pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  // Only a thread's outermost scope counts: an inner one is part of a step
+  // the handler already waits for, and must run on to its end.
+  if (held_depth++ > 0) return;
   changing.fetch_add(1);
   if (interrupting.load()) {
     // The process is ending: the handler waits for no step that began late.
@@ -91,7 +96,7 @@ InterruptsHeld::InterruptsHeld() {
 }
 
 InterruptsHeld::~InterruptsHeld() {
-  changing.fetch_sub(1);
+  if (--held_depth == 0) changing.fetch_sub(1);
   pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 

@@ -50,8 +50,10 @@ LanguageServer::LanguageServer(Platform& platform, Sink send, Log log)
     : store_(platform),
       log_(std::move(log)),
       context_{store_, client_, [this](const Json& message) { send_(SerializeJson(message)); }, log_},
+      game_log_(log_),
       send_(std::move(send)) {
   rpc_.SetLog(log_);
+  diagnostics_.AddOthers([this](const std::string& uri) { return game_log_.DiagnosticsOn(uri); });
   Register();
 }
 
@@ -98,12 +100,15 @@ void LanguageServer::Register() {
   rpc_.OnNotification("workspace/didChangeWorkspaceFolders", [this](const Json& params) {
     store_.SetFolders(ChangedFolders(store_.Folders(), params, store_.System().Style()));
     LogCut();
+    game_log_.Configure(context_);
     diagnostics_.RecheckAll(context_);
   });
   rpc_.OnNotification("workspace/didChangeWatchedFiles", [this](const Json& params) { WatchedFilesChanged(params); });
   rpc_.OnNotification("workspace/didChangeConfiguration", [this](const Json& params) {
     const Json settings = params.value("settings", Json::object());
-    if (settings.is_object() && settings.contains("varnel")) Configure(settings["varnel"]);
+    if (!settings.is_object() || !settings.contains("varnel")) return;
+    Configure(settings["varnel"]);
+    game_log_.Configure(context_);
   });
 
   // The features: one adapter each.
@@ -115,13 +120,44 @@ void LanguageServer::Register() {
   OnRequest("textDocument/inlayHint", InlayHints);
   OnRequest("textDocument/rename", Rename);
   OnRequest("textDocument/codeAction", CodeActions);
-  OnRequest("workspace/executeCommand", ExecuteCommand);
+  rpc_.OnRequest("workspace/executeCommand",
+                 [this](const Json& params) -> RpcResult { return ExecuteCommandHere(params); });
   OnRequest("workspace/symbol", WorkspaceSymbols);
 }
 
 void LanguageServer::Configure(const Json& settings) {
   SetIfBoolean(settings, "compileOnSave", client_.CompileOnSave);
   SetIfBoolean(settings, "inlayHints", client_.InlayHints);
+  if (settings.is_object() && settings.contains("gameFolder") && settings["gameFolder"].is_string()) {
+    client_.GameFolder = settings["gameFolder"].get<std::string>();
+  }
+}
+
+void LanguageServer::Republish(const std::vector<std::string>& uris) {
+  for (const std::string& uri : uris) diagnostics_.Republish(context_, uri);
+}
+
+void LanguageServer::LookAtGameLog() {
+  try {
+    Republish(game_log_.Look(context_));
+  } catch (const std::exception& error) {
+    log_(std::string("the game's log: ") + error.what());
+  }
+}
+
+Json LanguageServer::ExecuteCommandHere(const Json& params) {
+  const Json command = params.value("command", Json());
+  if (command == GameLog::kClearCommand) {
+    Republish(game_log_.ForgetAll());
+    return nullptr;
+  }
+  Json result = ExecuteCommand(context_, params);
+  const Json arguments = params.value("arguments", Json::array());
+  const std::string first =
+      arguments.is_array() && !arguments.empty() && arguments[0].is_string() ? arguments[0].get<std::string>() : "";
+  if (command == "varnel.compile") Republish(game_log_.ForgetPair(context_, first));
+  if (command == "varnel.compileAll") Republish(game_log_.ForgetBelow(first.empty() ? client_.RootUri : first));
+  return result;
 }
 
 void LanguageServer::LogCut() {
@@ -147,6 +183,7 @@ Json LanguageServer::Initialize(const Json& params) {
     client_.RootUri = root.get<std::string>();
   }
   store_.SetFolders(InitialFolders(params, store_.System().Style()));
+  game_log_.Configure(context_);
   client_.WatchOnRequest = WatchesFilesOnRequest(params);
   // Quick fixes speak the client's language: Russian unless it asks for another.
   if (const Json locale = params.value("locale", Json()); locale.is_string()) {
@@ -154,6 +191,8 @@ Json LanguageServer::Initialize(const Json& params) {
   }
   LogCut();
   initialized_ = true;
+  Json commands = CommandNames();
+  commands.push_back(GameLog::kClearCommand);
   return {
       {"capabilities",
        {
@@ -168,7 +207,7 @@ Json LanguageServer::Initialize(const Json& params) {
            {"inlayHintProvider", true},
            {"renameProvider", true},
            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "refactor.rewrite"}}}},
-           {"executeCommandProvider", {{"commands", CommandNames()}}},
+           {"executeCommandProvider", {{"commands", commands}}},
        }},
       {"serverInfo", {{"name", "Varnel_LS"}, {"version", VARNEL_VERSION}}},
   };
@@ -250,6 +289,7 @@ void LanguageServer::Idle() {
     if (store_.PairOf(uri) == nullptr) continue;
     try {
       CompilePair(context_, uri);
+      Republish(game_log_.ForgetPair(context_, uri));
     } catch (const std::exception& error) {
       log_(std::string("compile on save: ") + error.what());
     }

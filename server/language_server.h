@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "server/document_texts.h"
 #include "server/features/diagnostics.h"
+#include "server/features/game_log.h"
 #include "server/oversized_message.h"
 #include "server/protocol/feature_context.h"
 #include "server/protocol/json_rpc.h"
@@ -47,6 +48,11 @@ class LanguageServer {
   // The client has paused: the deferred work is done.
   void Idle();
 
+  // The game's log is watched: it is looked at now and then.
+  bool WatchesGameLog() const { return game_log_.Watching(); }
+  // What the game has added to its log shown on the scripts it names.
+  void LookAtGameLog();
+
   bool Exited() const { return exit_code_.has_value(); }
   // At the end of the input without "exit": 0 only after "shutdown".
   int ExitCode() const { return exit_code_.value_or(shut_down_ ? 0 : 1); }
@@ -68,12 +74,18 @@ class LanguageServer {
   void DidClose(const Json& params);
   void DidSave(const Json& params);
   void WatchedFilesChanged(const Json& params);
+  // workspace/executeCommand: the game's errors cleared here, the other
+  // commands by their adapter, a compile making its pairs' errors from the
+  // game old.
+  Json ExecuteCommandHere(const Json& params);
+  void Republish(const std::vector<std::string>& uris);
 
   WorkspaceStore store_;
   ClientOptions client_;
   Log log_;
   FeatureContext context_;
   DiagnosticsPublisher diagnostics_;
+  GameLog game_log_;
   Sink send_;
   JsonRpcDispatcher rpc_;
   bool initialized_ = false;

@@ -1,5 +1,7 @@
 // Entry of Varnel_LS: the protocol on standard input and output, the log on
 // standard error. The end of the input ends the server.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -18,6 +20,9 @@ namespace {
 
 // How long the client must be quiet for its burst of saves to be over.
 constexpr int kPause = 100;
+// How often the game's log is looked at, whether the client is quiet or busy.
+constexpr std::chrono::milliseconds kLookEvery{250};
+using Clock = std::chrono::steady_clock;
 
 void LogLine(const std::string& text) {
   std::fprintf(stderr, "Varnel_LS: %s\n", text.c_str());
@@ -49,10 +54,26 @@ int main(int argc, char** argv) {
   // answered without their work when their turn comes.
   std::deque<std::variant<std::string, varnel::OversizedMessage>> waiting;
   bool input_ended = false;
+  Clock::time_point next_look = Clock::now();
+  const auto look_when_due = [&] {
+    if (!server.WatchesGameLog() || Clock::now() < next_look) return;
+    server.LookAtGameLog();
+    next_look = Clock::now() + kLookEvery;
+  };
   while (!server.Exited() && !client_gone) {
+    look_when_due();
     if (!input_ended && (waiting.empty() || varnel::StdinArrivesWithin(0))) {
       // Work put off (a burst of saves) waits for a pause of the client.
       if (waiting.empty() && server.HasDeferredWork() && !varnel::StdinArrivesWithin(kPause)) server.Idle();
+      // The game's log is looked at while the client is quiet; where the
+      // wait cannot be told, the read below waits alone.
+      while (waiting.empty() && server.WatchesGameLog()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_look - Clock::now());
+        if (varnel::WaitForStdin(static_cast<int>(std::max<long long>(left.count(), 0))) != varnel::StdinWait::Quiet) {
+          break;
+        }
+        look_when_due();
+      }
       const std::size_t got = varnel::ReadStdin(buffer.data(), buffer.size());
       if (got == 0) {
         input_ended = true;

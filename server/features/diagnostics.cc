@@ -54,6 +54,14 @@ bool FollowsAFailedDeclaration(StoredPair& pair, const PairDiagnostic& error,
 void DiagnosticsPublisher::Publish(FeatureContext& context, const std::string& uri, Json diagnostics, bool quiet) {
   const OpenDocument* document = context.Store.Document(uri);
   if (diagnostics.empty()) {
+    own_.erase(uri);
+  } else {
+    own_.insert_or_assign(uri, diagnostics);
+  }
+  if (others_) {
+    for (Json& other : others_(uri)) diagnostics.push_back(std::move(other));
+  }
+  if (diagnostics.empty()) {
     if (quiet && document == nullptr && !shown_.contains(uri)) return;
     shown_.erase(uri);
   } else {
@@ -62,6 +70,11 @@ void DiagnosticsPublisher::Publish(FeatureContext& context, const std::string& u
   Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   if (document != nullptr) params["version"] = document->Version;
   context.Send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(params)}});
+}
+
+void DiagnosticsPublisher::Republish(FeatureContext& context, const std::string& uri) {
+  const auto own = own_.find(uri);
+  Publish(context, uri, own == own_.end() ? Json::array() : own->second);
 }
 
 bool DiagnosticsPublisher::ForgetUnreadable(const std::string& script_uri) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,13 @@ namespace varnel {
 
 class DiagnosticsPublisher {
  public:
+  // Diagnostics that others have on a file, published with its own.
+  using Others = std::function<Json(const std::string& uri)>;
+  void AddOthers(Others others) { others_ = std::move(others); }
+  // The file's diagnostics published again: its own as last published and
+  // the others' as they are now.
+  void Republish(FeatureContext& context, const std::string& uri);
+
   // The pair of a URI of either file loaded again from the editor's texts
   // and the disk, and its diagnostics published.
   void Recheck(FeatureContext& context, const std::string& uri);
@@ -40,6 +48,9 @@ class DiagnosticsPublisher {
   void Publish(FeatureContext& context, const std::string& uri, Json diagnostics, bool quiet = false);
   bool ForgetUnreadable(const std::string& script_uri);
 
+  Others others_;
+  // The own diagnostics last published on each file that has any.
+  std::map<std::string, Json, std::less<>> own_;
   // Script URIs of the pairs whose other file was said to be unreadable.
   std::vector<std::string> unreadable_;
   // The ledger's warnings last published with each held pair, by its

@@ -14,8 +14,6 @@ namespace varnel {
 
 namespace {
 
-Json PositionJson(Position at) { return {{"line", at.Line}, {"character", at.Character}}; }
-
 // From the place to the end of its line, or nothing at the script's start
 // when the place is not known.
 Range RangeOf(const std::string& script, const std::optional<ScriptPlace>& place, PositionEncoding encoding) {
@@ -68,10 +66,11 @@ std::vector<std::string> GameErrors::Look(Platform& system, PositionEncoding enc
       continue;
     }
     const std::string uri = FileUriOf(placed.Script, system.Style());
-    Shown shown{RangeOf(placed.ScriptText, placed.Place, encoding), Cp1251ToUtf8(record.Error),
-                GameErrorMessage(record, time, placed)};
+    Shown shown{{RangeOf(placed.ScriptText, placed.Place, encoding), GameErrorMessage(record, time, placed)},
+                record.Error};
     std::vector<Shown>& errors = errors_[uri];
-    std::erase_if(errors, [&](const Shown& old) { return old.At == shown.At && old.Error == shown.Error; });
+    std::erase_if(
+        errors, [&](const Shown& old) { return old.Diagnostic.At == shown.Diagnostic.At && old.Error == shown.Error; });
     if (errors.size() == kMostPerScript) errors.erase(errors.begin());
     errors.push_back(std::move(shown));
     if (std::find(changed.begin(), changed.end(), uri) == changed.end()) changed.push_back(uri);
@@ -79,24 +78,24 @@ std::vector<std::string> GameErrors::Look(Platform& system, PositionEncoding enc
   return changed;
 }
 
-Json GameErrors::Diagnostics(const std::string& script_uri) const {
-  Json diagnostics = Json::array();
+std::vector<GameDiagnostic> GameErrors::Diagnostics(const std::string& script_uri) const {
+  std::vector<GameDiagnostic> diagnostics;
   const auto found = errors_.find(script_uri);
   if (found == errors_.end()) return diagnostics;
-  for (const Shown& shown : found->second) {
-    diagnostics.push_back({{"range", {{"start", PositionJson(shown.At.Start)}, {"end", PositionJson(shown.At.End)}}},
-                           {"severity", 1},
-                           {"source", "игра"},
-                           {"message", shown.Message}});
-  }
+  for (const Shown& shown : found->second) diagnostics.push_back(shown.Diagnostic);
   return diagnostics;
 }
 
 bool GameErrors::Forget(const std::string& script_uri) { return errors_.erase(script_uri) > 0; }
 
-std::vector<std::string> GameErrors::ForgetAll() {
+std::vector<std::string> GameErrors::Scripts() const {
   std::vector<std::string> uris;
   for (const auto& [uri, errors] : errors_) uris.push_back(uri);
+  return uris;
+}
+
+std::vector<std::string> GameErrors::ForgetAll() {
+  std::vector<std::string> uris = Scripts();
   errors_.clear();
   return uris;
 }

@@ -12,10 +12,15 @@
 
 #include "platform/platform.h"
 #include "server/game/game_log_watcher.h"
-#include "server/protocol/json_rpc.h"
 #include "server/workspace/positions.h"
 
 namespace varnel {
+
+// One error as the editor shows it on its script.
+struct GameDiagnostic {
+  Range At;             // from the place to its line's end; the script's start when the place is not known
+  std::string Message;  // UTF-8
+};
 
 class GameErrors {
  public:
@@ -37,18 +42,22 @@ class GameErrors {
   // editor does; the script URIs whose errors changed.
   std::vector<std::string> Look(Platform& system, PositionEncoding encoding);
 
-  // The errors on a script, as LSP diagnostics; an empty array for none.
-  Json Diagnostics(const std::string& script_uri) const;
+  // Whether a log is watched: the looks are worth making.
+  bool Watching() const { return !watcher_.Path().empty(); }
+
+  // The errors on a script, the earliest first.
+  std::vector<GameDiagnostic> Diagnostics(const std::string& script_uri) const;
   // The pair of the script was compiled again: true when it had errors.
   bool Forget(const std::string& script_uri);
+  // The script URIs that have errors.
+  std::vector<std::string> Scripts() const;
   // All cleared: the script URIs that had errors.
   std::vector<std::string> ForgetAll();
 
  private:
   struct Shown {
-    Range At;
-    std::string Error;  // UTF-8, the game's own text
-    std::string Message;
+    GameDiagnostic Diagnostic;
+    std::string Error;  // the game's own text: the same error at the same place is one
   };
 
   Log log_;

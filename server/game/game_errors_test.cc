@@ -45,9 +45,15 @@ TEST(GameErrors, AreDiagnosticsOnTheScriptUntilForgotten) {
   const std::string uri = FileUriOf((root / "Mods/m/src/quest.erm").string(), PathStyle::Posix);
   EXPECT_EQ(std::vector<std::string>{uri}, errors.Look(platform, PositionEncoding::Utf16));
   // Both places are $GOLD$: one diagnostic, from it to the end of its line.
-  const Json expected = Json::parse(R"json([{"range": {"start": {"line": 1, "character": 4}, "end": {"line": 1,
-      "character": 14}}, "severity": 1, "source": "игра", "message": "Неверный индекс (в игре, 21:14:05)"}])json");
-  EXPECT_EQ(expected, errors.Diagnostics(uri));
+  const auto shown = [&] {
+    std::vector<std::string> all;
+    for (const GameDiagnostic& d : errors.Diagnostics(uri)) {
+      all.push_back(std::to_string(d.At.Start.Line) + ":" + std::to_string(d.At.Start.Character) + "-" +
+                    std::to_string(d.At.End.Line) + ":" + std::to_string(d.At.End.Character) + " " + d.Message);
+    }
+    return all;
+  };
+  EXPECT_EQ(std::vector<std::string>{"1:4-1:14 Неверный индекс (в игре, 21:14:05)"}, shown());
   EXPECT_NE(std::find_if(said.begin(), said.end(),
                          [](const std::string& line) {
                            return line.find("other.erm:1:1 is in no pair of the workspace") != std::string::npos;
@@ -56,17 +62,15 @@ TEST(GameErrors, AreDiagnosticsOnTheScriptUntilForgotten) {
 
   EXPECT_TRUE(errors.Forget(uri));
   EXPECT_FALSE(errors.Forget(uri));
-  EXPECT_EQ(Json::array(), errors.Diagnostics(uri));
+  EXPECT_TRUE(shown().empty());
 
   // An output older than its sources: the error at the script's start, saying so.
   folder.Write("Mods/m/src/quest.txt", "GOLD = v101\r\n");
   std::ofstream(root / "Debug/Era/log.txt", std::ios::binary | std::ios::app) << Record("E", "quest.erm:2:5");
   EXPECT_EQ(std::vector<std::string>{uri}, errors.Look(platform, PositionEncoding::Utf16));
-  const Json stale = errors.Diagnostics(uri);
-  ASSERT_EQ(1u, stale.size());
-  EXPECT_EQ(Json::parse(R"({"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}})"),
-            stale[0]["range"]);
-  EXPECT_EQ("E (в игре, 21:14:05)\nquest.erm:2:5: вывод старше исходников: перекомпилируйте", stale[0]["message"]);
+  EXPECT_EQ(std::vector<std::string>{"0:0-0:0 E (в игре, 21:14:05)\nquest.erm:2:5: вывод старше исходников: "
+                                     "перекомпилируйте"},
+            shown());
   EXPECT_EQ(std::vector<std::string>{uri}, errors.ForgetAll());
   EXPECT_TRUE(errors.ForgetAll().empty());
 }

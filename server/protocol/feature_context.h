@@ -21,6 +21,7 @@ struct ClientOptions {
   bool RussianTitles = true;    // the quick fixes' titles, by the client's locale
   bool WatchOnRequest = false;  // the client takes a request for file events
   std::string RootUri;          // the workspace's folder from initialize, for the commands
+  std::string GameFolder;       // the game's folder as set; empty: looked for above the workspace
 };
 
 // The request's document: its pair, the file of the pair, the offset of the

@@ -12,6 +12,11 @@ local compile_on_save = false
 -- ($GOLD$ v100, $KILLS[1]$ v103, a constant's text), kept current as you type.
 -- Neovim 0.10 shows each after its reference, older ones at the line's end.
 local register_hints = false
+-- The game's folder, whose Debug/Era/log.txt the server watches: each ERM
+-- error the game reports there shows on its place in the script (source
+-- "игра") until the pair is compiled again or :VarnelClearGameErrors. Empty:
+-- the nearest folder above the script's that holds Mods and Data.
+local game_folder = ''
 
 local group = vim.api.nvim_create_augroup('varnel', { clear = true })
 
@@ -214,7 +219,7 @@ local function config(file)
     name = 'Varnel_LS',
     cmd = { server },
     root_dir = vim.fn.fnamemodify(file, ':h'),
-    init_options = { compileOnSave = compile_on_save },
+    init_options = { compileOnSave = compile_on_save, gameFolder = game_folder },
     on_attach = on_attach,
   }
 end
@@ -284,3 +289,11 @@ vim.api.nvim_create_user_command('VarnelWhere', function(command)
   end
   execute(client, 'varnel.whereFromGame', { command.args, vim.uri_from_fname(vim.fn.getcwd()) }, opened)
 end, { nargs = '+' })
+
+-- :VarnelClearGameErrors takes away the errors the game reported, in every
+-- folder's Varnel_LS.
+vim.api.nvim_create_user_command('VarnelClearGameErrors', function()
+  for _, client in pairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
+    if client.name == 'Varnel_LS' then execute(client, 'varnel.clearGameErrors', {}) end
+  end
+end, {})

@@ -58,8 +58,8 @@ function newClient(command) {
       { scheme: 'file', language: DECLARATIONS },
       { scheme: 'file', pattern: '**/*.txt' },
     ],
-    initializationOptions: { compileOnSave: settings().get('compileOnSave') },
-    // Later changes reach the server as {"varnel": {"compileOnSave": ...}}.
+    initializationOptions: { compileOnSave: settings().get('compileOnSave'), gameFolder: settings().get('gameFolder') },
+    // Later changes reach the server as {"varnel": {"compileOnSave": ..., "gameFolder": ...}}.
     synchronize: { configurationSection: 'varnel' },
   };
   return new LanguageClient('varnel', 'Varnel', server, options);
@@ -127,6 +127,13 @@ async function showGamePlace() {
   await vscode.window.showTextDocument(document, { selection: new vscode.Range(at, at) });
 }
 
+// The palette's clear of the errors the game reported: the server's
+// varnel.clearGameErrors, named apart as the client registers that itself.
+async function clearErrorsFromGame() {
+  if (!client || notRunning) return;
+  await client.sendRequest(ExecuteCommandRequest.type, { command: 'varnel.clearGameErrors', arguments: [] });
+}
+
 async function start() {
   client = undefined;
   const found = locateServer();
@@ -157,6 +164,7 @@ async function activate(context) {
     vscode.commands.registerCommand('varnel.compileActive', compileActive),
     vscode.commands.registerCommand('varnel.compileEveryPair', compileAll),
     vscode.commands.registerCommand('varnel.showGamePlace', showGamePlace),
+    vscode.commands.registerCommand('varnel.clearErrorsFromGame', clearErrorsFromGame),
     vscode.workspace.onDidChangeConfiguration((change) => {
       if (change.affectsConfiguration('varnel.serverPath')) restart();
     }),

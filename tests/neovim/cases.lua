@@ -583,6 +583,43 @@ function cases.ShippedWorkspaceOnDisk()
     vim.diagnostic.get(erm, { severity = vim.diagnostic.severity.ERROR })[1].message, 'the error in quest.erm')
 end
 
+-- The game beside the mod: its folder found above the script's (Mods and
+-- Data in it), its log watched. The record the game appends while the editor
+-- runs lands where the failing bytes came from, source "игра"; the one the
+-- log held before does not; :VarnelClearGameErrors takes it away.
+local function game_record(error, location)
+  return '>> ErmEngine: ReportErmError\r\n   Error: ' .. vim.fn.iconv(error, 'utf-8', 'cp1251')
+    .. '\r\n   Location: ' .. location .. '\r\n   Context:\r\n   \r\n   !!IF:M^...^;\r\n\r\n'
+end
+
+local function game_errors(buffer)
+  return vim.tbl_filter(function(d) return d.source == 'игра' end, vim.diagnostic.get(buffer))
+end
+
+function cases.ShippedGameLog()
+  local game = vim.fn.fnamemodify(vim.fn.getcwd(), ':h:h')
+  for _, folder in ipairs({ 'Mods', 'Data', 'Debug/Era' }) do vim.fn.mkdir(game .. '/' .. folder, 'p') end
+  local log = game .. '/Debug/Era/log.txt'
+  write_file(log, game_record('Старая ошибка', 'quest.erm:1:1'))
+  local _, erm = shipped()
+  vim.cmd('VarnelCompileAll')
+  wait_message('the compile of every pair')
+  local file = assert(io.open(log, 'ab'))
+  file:write(game_record('Неверный индекс', 'quest.erm:5:17'))
+  file:close()
+  local appended = vim.loop.hrtime()
+  H.wait('the error from the game on quest.erm', function() return #game_errors(erm) > 0 end)
+  io.stdout:write(string.format('the record reached the editor in %.0f ms\n', (vim.loop.hrtime() - appended) / 1e6))
+  local errors = game_errors(erm)
+  H.equal(1, #errors, 'errors from the game')
+  H.equal({ 4, 22, vim.diagnostic.severity.ERROR }, { errors[1].lnum, errors[1].col, errors[1].severity },
+    'the line, the column of $STAGE[2]$ after six Russian letters, the severity')
+  H.check(errors[1].message:find('^Неверный индекс %(в игре, %d%d:%d%d:%d%d%)$'), 'the message says %q',
+    errors[1].message)
+  vim.cmd('VarnelClearGameErrors')
+  H.wait('the errors from the game to go', function() return #game_errors(erm) == 0 end)
+end
+
 return function(harness)
   H = harness
   return cases

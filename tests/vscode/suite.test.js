@@ -356,6 +356,31 @@ test("a name typed onto hero's register is moved off it by the preferred fix", a
   });
 });
 
+// The game, in the folder of the setting varnel.gameFolder, reports an error
+// in its log while the editor runs: Problems shows it on the script's place
+// the failing bytes came from (the output's line 6, pos 5 is $REWARD$), until
+// the palette's command clears it.
+test('an error the game writes to its log shows on its place in the script, until cleared', async () => {
+  // The map holds while the output is what the files on disk compile to:
+  // every pair saved and compiled first.
+  await runCommand('Notifications: Clear All Notifications');
+  await runCommand('Varnel: Compile every pair');
+  await notice('2 пары:');
+  await runCommand('Notifications: Clear All Notifications');
+  const record = Buffer.concat([
+    Buffer.from('>> ErmEngine: ReportErmError\r\n   Error: '),
+    // "Неверный индекс" in Windows-1251, as the game writes it.
+    Buffer.from([0xcd, 0xe5, 0xe2, 0xe5, 0xf0, 0xed, 0xfb, 0xe9, 0x20, 0xe8, 0xed, 0xe4, 0xe5, 0xea, 0xf1]),
+    Buffer.from('\r\n   Location: quest.erm:6:5\r\n   Context:\r\n   \r\n   !!VRv102:Sv100;\r\n\r\n'),
+  ]);
+  fs.appendFileSync(path.join(process.env.VARNEL_GAME, 'Debug', 'Era', 'log.txt'), record);
+  const fromGame = (rows) => rows.find((row) => row.includes('Неверный индекс'));
+  const row = await until('the error from the game in Problems', async () => fromGame(await problems()));
+  assert.match(row, /Неверный индекс \(в игре, \d\d:\d\d:\d\d\) .*игра.*\[Ln 6, Col 5\]/);
+  await runCommand('Varnel: Clear the errors from the game');
+  await until('the error from the game gone', async () => !fromGame(await problems()));
+});
+
 // Types the server's path into the Settings editor, as the guide says; the
 // setting belongs to the machine, which code-server's is.
 async function setServerPath(value) {

@@ -39,6 +39,13 @@ std::optional<std::int64_t> ModificationTime(const std::string& path) {
   return std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec,
+                   static_cast<std::int64_t>(info.st_size)};
+}
+
 void WriteConsoleLine(ConsoleStream stream, const Message& message) {
   const std::string text = MessageForTerminal(message);
   std::fwrite(text.data(), 1, text.size(), stream == ConsoleStream::Output ? stdout : stderr);

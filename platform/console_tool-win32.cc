@@ -53,6 +53,14 @@ std::optional<std::int64_t> ModificationTime(const std::string& path) {
                                    data.ftLastWriteTime.dwLowDateTime);
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  const auto wide = [](DWORD high, DWORD low) { return static_cast<std::int64_t>((std::uint64_t{high} << 32) | low); };
+  return FileStamp{wide(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime),
+                   wide(data.nFileSizeHigh, data.nFileSizeLow)};
+}
+
 void WriteConsoleLine(ConsoleStream stream, const Message& message) {
   std::wstring text = MessageForBox(message);
   text += L"\r\n";

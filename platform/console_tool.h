@@ -28,6 +28,15 @@ bool FolderExists(const std::string& path);
 // has none to give.
 std::optional<std::int64_t> ModificationTime(const std::string& path);
 
+// A file's last modification and its size, which tell a file written anew
+// even where the clock's ticks are too coarse to; nullopt when it has none.
+struct FileStamp {
+  std::int64_t Time = 0;
+  std::int64_t Size = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+std::optional<FileStamp> StampOf(const std::string& path);
+
 // For a tool that writes several outputs side by side, once at its start:
 // an interrupt (Ctrl+C, SIGTERM, SIGHUP; on Windows Ctrl+C, Ctrl+Break and
 // the console's window closed) takes away the temporary file of every

@@ -8,6 +8,7 @@
 #include "server/protocol/positions_json.h"
 #include "server/protocol/shown_text.h"
 #include "server/workspace/file_uri.h"
+#include "server/workspace/path_key.h"
 
 namespace varnel {
 
@@ -144,7 +145,19 @@ void DiagnosticsPublisher::Recheck(FeatureContext& context, const std::string& u
     }
     add(error.File, error.Span, ShownText(text));
   }
-  std::array<std::string, 2>& shown = ledger_shown_[uris->Script];
+  // Published under the URIs the store has for the pair: the editor's own
+  // spelling of each file once it was open. Another spelling shown before
+  // (the file was closed, named from its path) is cleared.
+  const PairUris& named = pair->Uris;
+  const std::optional<std::string> script_path = PathOfFileUri(named.Script, context.Style());
+  PairUris& before = published_[PathKey(script_path.value_or(named.Script), context.Style())];
+  if (!before.Script.empty() && before.Script != named.Script) ledger_shown_.erase(before.Script);
+  for (const auto& [was, now] :
+       {std::pair{&before.Declarations, &named.Declarations}, std::pair{&before.Script, &named.Script}}) {
+    if (!was->empty() && *was != *now && shown_.contains(*was)) Publish(context, *was, Json::array());
+  }
+  before = named;
+  std::array<std::string, 2>& shown = ledger_shown_[named.Script];
   for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
     const std::optional<std::string> path = PathOfFileUri(pair->Uri(file), context.Style());
     if (!path) continue;
@@ -153,8 +166,8 @@ void DiagnosticsPublisher::Recheck(FeatureContext& context, const std::string& u
     for (Json& warning : warnings) diagnostics[StoredPair::Slot(file)].push_back(std::move(warning));
   }
   const bool quiet = context.Store.InWorkspace(uri);
-  Publish(context, uris->Declarations, std::move(diagnostics[0]), quiet);
-  Publish(context, uris->Script, std::move(diagnostics[1]), quiet);
+  Publish(context, named.Declarations, std::move(diagnostics[0]), quiet);
+  Publish(context, named.Script, std::move(diagnostics[1]), quiet);
 }
 
 void DiagnosticsPublisher::RecheckOthers(FeatureContext& context, const std::string& uri) {

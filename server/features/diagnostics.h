@@ -58,6 +58,8 @@ class DiagnosticsPublisher {
   std::map<std::string, std::array<std::string, 2>, std::less<>> ledger_shown_;
   // The ledger's warnings last published on files of no held pair, by URI.
   std::map<std::string, std::string, std::less<>> closed_shown_;
+  // The URIs each pair was last published under, by its script's PathKey.
+  std::map<std::string, PairUris, std::less<>> published_;
   // The URIs whose last diagnostics were not empty.
   std::set<std::string, std::less<>> shown_;
 };

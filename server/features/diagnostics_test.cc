@@ -210,6 +210,18 @@ TEST(LanguageServerWorkspace, PublishesEveryErrorOfEveryPair) {
   EXPECT_EQ(2u, session.Errors(shop_erm).size());
 }
 
+// A closed file is named by its path until the editor opens it under its own
+// spelling: from then on it is that, and the other spelling is cleared.
+TEST(LanguageServerWorkspace, PublishesUnderTheEditorsSpellingOfAFile) {
+  ModSession session("workspaceFolders", Json(), {{"src/shop.txt", "PRICE = v300\r\n"}, {"src/shop.erm", "$NOPE$\n"}});
+  const std::string from_path = session.root + "/src/shop.erm";
+  const std::string spelled = session.root + "/src/%73hop.erm";  // "s", escaped
+  ASSERT_EQ(1u, session.Errors(from_path).size());
+  session.Open(spelled, "$NOPE$ $GONE$\n");
+  EXPECT_EQ(2u, session.Errors(spelled).size());
+  EXPECT_EQ(Json::array(), session.Diagnostics(from_path));
+}
+
 // A file edited outside the editor: told by the client's file events, or
 // else seen by its time on disk at the next change the editor sends.
 TEST(LanguageServerWorkspace, FollowsFilesChangedOnDisk) {

@@ -258,7 +258,7 @@ void WorkspaceStore::CheckDisk() {
   for (Script& script : scripts_) {
     for (File* file : {&script.Declarations, &script.Text}) {
       if (file->Path.empty() || file->Open || !file->Read) continue;
-      if (ModificationTime(file->Path) != file->Stamp) file->Read = false;
+      if (StampOf(file->Path) != file->Stamp) file->Read = false;
     }
   }
 }
@@ -266,7 +266,7 @@ void WorkspaceStore::CheckDisk() {
 bool WorkspaceStore::Refresh(File& file) {
   if (file.Path.empty() || file.Open || file.Read) return false;
   file.Read = true;
-  file.Stamp = ModificationTime(file.Path);
+  file.Stamp = StampOf(file.Path);
   const NativePath path = NativePath::FromUtf8(file.Path);
   LoadedFile loaded;
   file.Status = system_.LoadFile(path, loaded);

@@ -20,6 +20,7 @@
 #include "analysis/pair_analysis.h"
 #include "mod/mod_scripts.h"
 #include "mod/register_ledger.h"
+#include "platform/console_tool.h"
 #include "platform/platform.h"
 #include "server/workspace/documents.h"
 #include "server/workspace/file_uri.h"
@@ -100,8 +101,8 @@ class WorkspaceStore {
   // A file the client saw change on disk: read again when next needed.
   void Touched(const std::string& path);
 
-  // Looks at the time on disk of every closed file: one whose time moved is
-  // read again when it is next needed. Once for each change the editor
+  // Looks at the time and size on disk of every closed file: one whose
+  // time or size moved is read again when it is next needed. Once for each change the editor
   // sends, not for each question asked of the ledger.
   void CheckDisk();
 
@@ -127,8 +128,8 @@ class WorkspaceStore {
  private:
   struct File {
     std::string Path;
-    std::string Uri;                    // the editor's, once it was open; else made from the path
-    std::optional<std::int64_t> Stamp;  // the time on disk when it was read
+    std::string Uri;                 // the editor's, once it was open; else made from the path
+    std::optional<FileStamp> Stamp;  // the time and size on disk when it was read
     std::shared_ptr<const Cp1251Text> Disk;
     std::shared_ptr<const Cp1251Text> Open;
     bool Read = false;

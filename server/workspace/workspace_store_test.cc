@@ -93,6 +93,11 @@ TEST(WorkspaceStore, TakesEachFileFromTheEditorWhileOpenElseFromDisk) {
   EXPECT_EQ(1u, workspace.Warnings("src/quest.txt").size()) << "the time did not move: not read again";
   workspace.store.Touched(workspace.Path("src/hero/hero.txt"));
   EXPECT_TRUE(workspace.Warnings("src/quest.txt").empty());
+
+  // The same time on disk but another size, and no word from the client:
+  // written anew all the same.
+  workspace.Rewrite("src/hero/hero.txt", "HP = v100 \r\n", 0);
+  EXPECT_EQ(1u, workspace.Warnings("src/quest.txt").size());
 }
 
 TEST(WorkspaceStore, KeepsAnOpenTextOfAFileFoundOnlyByALaterWalk) {

@@ -12,6 +12,12 @@ namespace varnel {
 
 template <typename Job>
 void ForEachInParallel(std::size_t count, Job job) {
+  // One job or none: no thread, and no question to the system how many
+  // processors it has (which reads files of /sys each time).
+  if (count <= 1) {
+    if (count == 1) job(0);
+    return;
+  }
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) job(i);

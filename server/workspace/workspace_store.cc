@@ -1,11 +1,14 @@
 #include "server/workspace/workspace_store.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "compiler/run/paths.h"
 #include "compiler/run/run.h"
+#include "mod/parallel.h"
 #include "platform/console_tool.h"
 #include "server/workspace/compile_command.h"
 #include "server/workspace/path_key.h"
@@ -177,6 +180,7 @@ std::vector<std::string> WorkspaceStore::WorkspacePairs() const {
 
 void WorkspaceStore::SetFolders(std::vector<std::string> folders) {
   folders_ = std::move(folders);
+  dirty_ = true;
   std::vector<Script> before = std::move(scripts_);
   std::map<std::string, std::pair<std::size_t, bool>, std::less<>> known = std::move(index_);
   scripts_.clear();
@@ -243,6 +247,7 @@ void WorkspaceStore::SetOpenText(const std::string& path, std::shared_ptr<const 
     // Closed, it is what the disk holds now.
     if (!file->Open) file->Read = false;
     scripts_[script].Stale = true;
+    dirty_ = true;
   }
 }
 
@@ -251,6 +256,7 @@ void WorkspaceStore::Touched(const std::string& path) {
   if (File* file = FindFile(path, &script)) {
     file->Read = false;
     scripts_[script].Stale = true;
+    dirty_ = true;
   }
 }
 
@@ -258,7 +264,10 @@ void WorkspaceStore::CheckDisk() {
   for (Script& script : scripts_) {
     for (File* file : {&script.Declarations, &script.Text}) {
       if (file->Path.empty() || file->Open || !file->Read) continue;
-      if (StampOf(file->Path) != file->Stamp) file->Read = false;
+      if (StampOf(file->Path) != file->Stamp) {
+        file->Read = false;
+        dirty_ = true;
+      }
     }
   }
 }
@@ -281,13 +290,21 @@ bool WorkspaceStore::Refresh(File& file) {
 }
 
 bool WorkspaceStore::Update(Script& script) {
+  // What changed is the ledger's too, whoever asked first.
+  const auto noted = [&](bool changed) {
+    if (changed) {
+      script.Stale = true;
+      dirty_ = true;
+    }
+    return changed;
+  };
   bool changed = Refresh(script.Declarations);
   changed = Refresh(script.Text) || changed;
-  if (!script.Pair) return changed;
+  if (!script.Pair) return noted(changed);
   if (!script.Declarations.Usable() || !script.Text.Usable()) {
     changed = changed || script.Held != nullptr;
     script.Held.reset();
-    return changed;
+    return noted(changed);
   }
   const std::shared_ptr<const Cp1251Text>& declarations = script.Declarations.Current();
   const std::shared_ptr<const Cp1251Text>& text = script.Text.Current();
@@ -297,34 +314,57 @@ bool WorkspaceStore::Update(Script& script) {
     changed = true;
   }
   script.Held->Uris = {script.Declarations.Uri, script.Text.Uri, true};
-  return changed;
+  return noted(changed);
+}
+
+void WorkspaceStore::Collect(Script& script) {
+  LedgerScript ledger_script;
+  ledger_script.DeclarationsLabel = script.Declarations.Path;
+  ledger_script.ScriptLabel = script.Text.Path;
+  ledger_script.Declarations = script.Declarations.Bytes();
+  ledger_script.Script = script.Text.Bytes();
+  std::optional<PairAnalysis> analysis;
+  if (script.Held) {
+    ledger_script.Analysis = &script.Held->Analysed();
+  } else if (script.Pair) {
+    analysis = PairAnalysis::Analyse(ledger_script.Declarations, ledger_script.Script);
+    ledger_script.Analysis = &*analysis;
+  }
+  script.Claims = CollectClaims(ledger_script);
 }
 
 const RegisterLedger& WorkspaceStore::Ledger() {
+  // Asked for each file of the workspace in a row: nothing to look at
+  // again until a text or a file changes.
+  if (joined_ && !dirty_) return ledger_;
   std::vector<std::size_t> changed;
   for (std::size_t i = 0; i < scripts_.size(); ++i) {
     Script& script = scripts_[i];
     if (!Update(script) && !script.Stale) continue;
     script.Stale = false;
     changed.push_back(i);
-    LedgerScript ledger_script;
-    ledger_script.DeclarationsLabel = script.Declarations.Path;
-    ledger_script.ScriptLabel = script.Text.Path;
-    ledger_script.Declarations = script.Declarations.Bytes();
-    ledger_script.Script = script.Text.Bytes();
-    std::optional<PairAnalysis> analysis;
-    if (script.Held) {
-      ledger_script.Analysis = &script.Held->Analysed();
-    } else if (script.Pair) {
-      analysis = PairAnalysis::Analyse(ledger_script.Declarations, ledger_script.Script);
-      ledger_script.Analysis = &*analysis;
-    }
-    script.Claims = CollectClaims(ledger_script);
   }
+  dirty_ = false;
+  // The changed scripts analysed and their claims collected on every
+  // processor: each script is its own, its held pair's analysis too.
+  std::exception_ptr failed;
+  std::mutex failing;
+  ForEachInParallel(changed.size(), [&](std::size_t k) noexcept {
+    try {
+      Collect(scripts_[changed[k]]);
+    } catch (...) {
+      // Out of memory: said by the request that needed the ledger.
+      const std::lock_guard<std::mutex> lock(failing);
+      if (!failed) failed = std::current_exception();
+    }
+  });
+  if (failed) std::rethrow_exception(failed);
   // A few scripts changed: merged into the ledger; else it is joined anew.
   constexpr std::size_t kMostReplaced = 8;
   if (joined_ && changed.size() <= kMostReplaced) {
-    for (const std::size_t i : changed) ledger_.Replace(i, scripts_[i].Claims);
+    std::vector<std::pair<std::size_t, ScriptClaims>> replaced;
+    for (const std::size_t i : changed) replaced.emplace_back(i, scripts_[i].Claims);
+    ledger_.Replace(std::move(replaced));
   } else if (!joined_ || !changed.empty()) {
     std::vector<ScriptClaims> claims;
     claims.reserve(scripts_.size());

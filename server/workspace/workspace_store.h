@@ -161,6 +161,8 @@ class WorkspaceStore {
   // Reads what changed of a script's files and makes a pair's StoredPair
   // again when a text is another one; true when anything changed.
   bool Update(Script& script);
+  // The script's claims collected again, with its held pair's analysis.
+  static void Collect(Script& script);
   // Why a pair of the workspace cannot be compiled from its files as read:
   // the compiler's message, empty when it can.
   std::string FailureOf(const Script& script) const;
@@ -179,6 +181,7 @@ class WorkspaceStore {
   // The open files' texts and URIs, by PathKey.
   std::map<std::string, std::pair<std::shared_ptr<const Cp1251Text>, std::string>, std::less<>> open_;
   bool joined_ = false;
+  bool dirty_ = true;  // a text or a file changed since the ledger was last brought up to date
   RegisterLedger ledger_;
 };
 

@@ -100,6 +100,19 @@ TEST(WorkspaceStore, TakesEachFileFromTheEditorWhileOpenElseFromDisk) {
   EXPECT_EQ(1u, workspace.Warnings("src/quest.txt").size());
 }
 
+// A pair loaded for its diagnostics before the ledger is asked: the change
+// on disk the load read first reaches the ledger too, and a ledger asked
+// again with nothing changed is the same.
+TEST(WorkspaceStore, TheLedgerSeesAChangeThatALoadReadFirst) {
+  Workspace workspace;
+  ASSERT_TRUE(workspace.Warnings("src/quest.txt").empty());
+  workspace.Rewrite("src/hero/hero.txt", "HP = v100\r\n");
+  std::string failure;
+  ASSERT_NE(nullptr, workspace.store.Reload("file://" + workspace.Path("src/hero/hero.erm"), failure)) << failure;
+  EXPECT_EQ(1u, workspace.Warnings("src/quest.txt").size());
+  EXPECT_EQ(1u, workspace.Warnings("src/hero/hero.txt").size());
+}
+
 TEST(WorkspaceStore, KeepsAnOpenTextOfAFileFoundOnlyByALaterWalk) {
   Workspace workspace;
   workspace.store.SetOpenText(workspace.Path("src/shop.erm"), Text("!!VRv100:S1;\n"));

@@ -84,7 +84,10 @@ void LanguageServer::Register() {
     diagnostics_.RecheckAll(context_);
     // Files changed outside the editor are told of; without this the
     // partner's time on disk is looked at on each change.
-    if (client_.WatchOnRequest && !store_.Folders().empty()) context_.Send(WatchedFilesRegistration());
+    if (client_.WatchOnRequest && !store_.Folders().empty()) {
+      context_.Send(WatchedFilesRegistration());
+      store_.SetWatchedByClient(true);
+    }
   });
   rpc_.OnRequest("shutdown", [this](const Json&) {
     shut_down_ = true;

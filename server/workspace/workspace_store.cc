@@ -47,21 +47,21 @@ std::string_view StoredPair::Bytes(PairFile file, ByteSpan span) const {
 
 void WorkspaceStore::Open(const std::string& uri, Cp1251Text text, std::int64_t version) {
   documents_.Open(uri, std::move(text), version);
-  CheckDisk();
+  if (!watched_) CheckDisk();
   ShareText(uri);
 }
 
 bool WorkspaceStore::Change(const std::string& uri, std::vector<TextChange> changes, std::int64_t version,
                             PositionEncoding encoding) {
   if (!documents_.Change(uri, std::move(changes), version, encoding)) return false;
-  CheckDisk();
+  if (!watched_) CheckDisk();
   ShareText(uri);
   return true;
 }
 
 void WorkspaceStore::Close(const std::string& uri) {
   documents_.Close(uri);
-  CheckDisk();
+  if (!watched_) CheckDisk();
   ShareText(uri);
 }
 

@@ -105,6 +105,10 @@ class WorkspaceStore {
   // time or size moved is read again when it is next needed. Once for each change the editor
   // sends, not for each question asked of the ledger.
   void CheckDisk();
+  // The client watches the workspace's files for the server and tells of
+  // each change on disk: the editor's changes no longer look at every
+  // closed file's time.
+  void SetWatchedByClient(bool watched) { watched_ = watched; }
 
   // The ledger of every script, with the changes since the last call taken
   // in: only the claims of changed scripts are collected again, with the
@@ -181,6 +185,7 @@ class WorkspaceStore {
   // The open files' texts and URIs, by PathKey.
   std::map<std::string, std::pair<std::shared_ptr<const Cp1251Text>, std::string>, std::less<>> open_;
   bool joined_ = false;
+  bool watched_ = false;
   bool dirty_ = true;  // a text or a file changed since the ledger was last brought up to date
   RegisterLedger ledger_;
 };

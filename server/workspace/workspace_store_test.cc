@@ -113,6 +113,28 @@ TEST(WorkspaceStore, TheLedgerSeesAChangeThatALoadReadFirst) {
   EXPECT_EQ(1u, workspace.Warnings("src/hero/hero.txt").size());
 }
 
+// A file changed on disk while the editor types elsewhere: looked for at each
+// change of the editor's, unless the client watches the files for the server
+// and says so itself.
+TEST(WorkspaceStore, LooksAtTheDiskForEachChangeUnlessTheClientWatches) {
+  for (const bool watched : {false, true}) {
+    Workspace workspace;
+    workspace.store.SetWatchedByClient(watched);
+    const std::string quest = "file://" + workspace.Path("src/quest.erm");
+    workspace.store.Open(quest, Cp1251Text{"!!VR$GOLD$:S1;\n", {}}, 1);
+    ASSERT_TRUE(workspace.Warnings("src/quest.txt").empty());
+    const std::filesystem::path hero = workspace.folder.root() / "mod/src/hero/hero.txt";
+    const auto before = std::filesystem::last_write_time(hero);
+    workspace.folder.Write("mod/src/hero/hero.txt", "HP = v100\r\n");
+    std::filesystem::last_write_time(hero, before + std::chrono::seconds(5));
+    ASSERT_TRUE(workspace.store.Change(quest, {{std::nullopt, Cp1251Text{"!!VR$GOLD$:S2;\n", {}}}}, 2,
+                                       PositionEncoding::Utf16));
+    EXPECT_EQ(watched ? 0u : 1u, workspace.Warnings("src/quest.txt").size()) << watched;
+    workspace.store.Touched(hero.string());
+    EXPECT_EQ(1u, workspace.Warnings("src/quest.txt").size()) << watched;
+  }
+}
+
 TEST(WorkspaceStore, KeepsAnOpenTextOfAFileFoundOnlyByALaterWalk) {
   Workspace workspace;
   workspace.store.SetOpenText(workspace.Path("src/shop.erm"), Text("!!VRv100:S1;\n"));

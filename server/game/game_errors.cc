@@ -33,9 +33,11 @@ void GameErrors::Configure(const std::string& setting, const std::vector<std::st
   workspace_ = workspace;
   const std::string folder = FindGameFolder(setting, workspace.empty() ? "" : workspace.front(), style);
   const std::string log = folder.empty() ? "" : GameLogPath(folder, style);
-  if (log == watcher_.Path()) return;
-  if (folder.empty())
+  if (configured_ && log == watcher_.Path()) return;
+  configured_ = true;
+  if (folder.empty()) {
     log_("no game folder: the setting gameFolder is empty, and no folder above the workspace holds Mods and Data");
+  }
   watcher_.Watch(log);
   // The first look at once: what the log holds already is from before.
   watcher_.Look();

@@ -63,6 +63,7 @@ class GameErrors {
   Log log_;
   Clock clock_;
   GameLogWatcher watcher_;
+  bool configured_ = false;  // the game's folder looked for once, and said when there is none
   std::vector<std::string> workspace_;
   std::map<std::string, std::vector<Shown>> errors_;  // by script URI
 };

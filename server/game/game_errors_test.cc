@@ -74,6 +74,18 @@ TEST(GameErrors, AreDiagnosticsOnTheScriptUntilForgotten) {
   EXPECT_EQ(std::vector<std::string>{uri}, errors.ForgetAll());
   EXPECT_TRUE(errors.ForgetAll().empty());
 }
+
+// No game above the workspace and none set: said once, nothing watched.
+TEST(GameErrors, SayOnceThatThereIsNoGame) {
+  TemporaryFolder folder("varnel-no-game");
+  std::vector<std::string> said;
+  GameErrors errors([&](const std::string& line) { said.push_back(line); }, [] { return std::string(); });
+  for (int i = 0; i < 2; ++i) errors.Configure("", {folder.root().string()}, PathStyle::Posix);
+  EXPECT_FALSE(errors.Watching());
+  EXPECT_EQ((std::vector<std::string>{"no game folder: the setting gameFolder is empty, and no folder above the "
+                                      "workspace holds Mods and Data"}),
+            said);
+}
 #endif
 
 }  // namespace

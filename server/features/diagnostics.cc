@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "compiler/stage/compile_error.h"
-#include "compiler/stage/symbol_table.h"
 #include "server/protocol/ledger_diagnostics.h"
 #include "server/protocol/positions_json.h"
 #include "server/protocol/shown_text.h"
@@ -16,38 +15,6 @@ namespace {
 
 Json ErrorJson(Json range, std::string message) {
   return {{"range", std::move(range)}, {"severity", 1}, {"source", "Varnel"}, {"message", std::move(message)}};
-}
-
-// The name the declaration on the line of offset declares, as the compiler
-// reads it: before "=", trimmed, a constant's without its parentheses, cut
-// at "[".
-std::string_view DeclaredName(std::string_view declarations, std::int32_t offset) {
-  const auto at =
-      static_cast<std::size_t>(std::clamp<std::int32_t>(offset, 0, static_cast<std::int32_t>(declarations.size())));
-  const std::size_t start = at == 0 ? 0 : declarations.rfind('\n', at - 1) + 1;
-  std::string_view name = declarations.substr(start);
-  name = name.substr(0, std::min(name.find('\n'), name.find('=')));
-  const auto trim = [](std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return std::string_view();
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-  };
-  name = trim(name);
-  if (name.starts_with('(')) name = trim(name.substr(1, name.find(')') - 1));
-  return trim(name.substr(0, name.find('[')));
-}
-
-// Whether an error of the script is a reference to a name whose declaration
-// failed: the compiler stops at the declaration, and the reference is fine
-// once it is mended.
-bool FollowsAFailedDeclaration(StoredPair& pair, const PairDiagnostic& error,
-                               const std::vector<std::string_view>& failed_names) {
-  if (error.File != PairFile::Script || failed_names.empty()) return false;
-  const Reference* reference = pair.Analysed().ReferenceAt(PairFile::Script, error.Span.Begin);
-  if (reference == nullptr || reference->Target >= 0 || !(reference->Whole == error.Span)) return false;
-  const std::string_view name = pair.Bytes(PairFile::Script, reference->NameSpan);
-  return std::any_of(failed_names.begin(), failed_names.end(),
-                     [&](std::string_view failed) { return SameName(failed, name); });
 }
 
 }  // namespace
@@ -130,15 +97,7 @@ void DiagnosticsPublisher::Recheck(FeatureContext& context, const std::string& u
   }
   // Each construct the compiler would stop at, with its own message; the
   // file is known here, so the compiler's banner naming its kind goes.
-  const std::vector<PairDiagnostic>& errors = pair->Analysed().Errors;
-  std::vector<std::string_view> failed_names;
-  for (const PairDiagnostic& error : errors) {
-    if (error.File == PairFile::Declarations && error.Line > 0) {
-      failed_names.push_back(DeclaredName(pair->Text(PairFile::Declarations).Bytes, error.Span.Begin));
-    }
-  }
-  for (const PairDiagnostic& error : errors) {
-    if (FollowsAFailedDeclaration(*pair, error, failed_names)) continue;
+  for (const PairDiagnostic& error : pair->Errors()) {
     std::string_view text = error.Text;
     for (const std::string_view banner : {kTxtPrefix.view(), kErmPrefix.view()}) {
       if (text.starts_with(banner)) text.remove_prefix(banner.size());

@@ -8,6 +8,7 @@
 
 #include "compiler/run/paths.h"
 #include "compiler/run/run.h"
+#include "compiler/stage/symbol_table.h"
 #include "mod/parallel.h"
 #include "platform/console_tool.h"
 #include "server/workspace/compile_command.h"
@@ -26,9 +27,61 @@ std::string LoadFailureText(LoadStatus status, const std::string& path, PathStyl
 
 }  // namespace
 
+namespace {
+
+// The name the declaration on the line of offset declares, as the compiler
+// reads it: before "=", trimmed, a constant's without its parentheses, cut
+// at "[".
+std::string_view DeclaredName(std::string_view declarations, std::int32_t offset) {
+  const auto at =
+      static_cast<std::size_t>(std::clamp<std::int32_t>(offset, 0, static_cast<std::int32_t>(declarations.size())));
+  const std::size_t start = at == 0 ? 0 : declarations.rfind('\n', at - 1) + 1;
+  std::string_view name = declarations.substr(start);
+  name = name.substr(0, std::min(name.find('\n'), name.find('=')));
+  const auto trim = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  };
+  name = trim(name);
+  if (name.starts_with('(')) name = trim(name.substr(1, name.find(')') - 1));
+  return trim(name.substr(0, name.find('[')));
+}
+
+}  // namespace
+
 const PairAnalysis& StoredPair::Analysed() {
-  if (!analysis_) analysis_ = PairAnalysis::Analyse(Texts[0]->Bytes, Texts[1]->Bytes);
+  if (analysis_) return *analysis_;
+  analysis_ = PairAnalysis::Analyse(Texts[0]->Bytes, Texts[1]->Bytes);
+  if (!errors_) {
+    const PairAnalysis& analysis = *analysis_;
+    std::vector<std::string_view> failed;
+    for (const PairDiagnostic& error : analysis.Errors) {
+      if (error.File == PairFile::Declarations && error.Line > 0) {
+        failed.push_back(DeclaredName(Texts[0]->Bytes, error.Span.Begin));
+      }
+    }
+    errors_.emplace();
+    for (const PairDiagnostic& error : analysis.Errors) {
+      // A reference to a name whose declaration failed.
+      if (error.File == PairFile::Script && !failed.empty()) {
+        const Reference* reference = analysis.ReferenceAt(PairFile::Script, error.Span.Begin);
+        if (reference != nullptr && reference->Target < 0 && reference->Whole == error.Span) {
+          const std::string_view name = Bytes(PairFile::Script, reference->NameSpan);
+          if (std::any_of(failed.begin(), failed.end(), [&](std::string_view f) { return SameName(f, name); })) {
+            continue;
+          }
+        }
+      }
+      errors_->push_back(error);
+    }
+  }
   return *analysis_;
+}
+
+const std::vector<PairDiagnostic>& StoredPair::Errors() {
+  if (!errors_) Analysed();
+  return *errors_;
 }
 
 const LineMap& StoredPair::Map(PairFile file, PositionEncoding encoding) {
@@ -331,6 +384,8 @@ void WorkspaceStore::Collect(Script& script) {
     ledger_script.Analysis = &*analysis;
   }
   script.Claims = CollectClaims(ledger_script);
+  // A closed pair keeps its errors, not its analysis.
+  if (script.Held && !script.Declarations.Open && !script.Text.Open) script.Held->Release();
 }
 
 const RegisterLedger& WorkspaceStore::Ledger() {
@@ -342,6 +397,10 @@ const RegisterLedger& WorkspaceStore::Ledger() {
     Script& script = scripts_[i];
     if (!Update(script) && !script.Stale) continue;
     script.Stale = false;
+    // Read again or touched with the same bytes: the claims stand.
+    const std::array<const Cp1251Text*, 2> texts = {script.Declarations.Current().get(), script.Text.Current().get()};
+    if (texts == script.Claimed) continue;
+    script.Claimed = texts;
     changed.push_back(i);
   }
   dirty_ = false;

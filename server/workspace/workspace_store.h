@@ -35,7 +35,15 @@ struct StoredPair {
   PairUris Uris;
   std::array<std::shared_ptr<const Cp1251Text>, 2> Texts;  // declarations, script
 
+  // Made when asked for; the errors are kept when the analysis is let go.
   const PairAnalysis& Analysed();
+  // Every construct the compiler would stop at, but those that follow from
+  // a declaration that failed (a reference to its name is fine once the
+  // declaration is mended).
+  const std::vector<PairDiagnostic>& Errors();
+  // Lets the analysis go, its errors kept: a closed pair's is made again
+  // only when a feature asks.
+  void Release() { analysis_.reset(); }
   const LineMap& Map(PairFile file, PositionEncoding encoding);
   const std::string& Uri(PairFile file) const {
     return file == PairFile::Declarations ? Uris.Declarations : Uris.Script;
@@ -51,6 +59,7 @@ struct StoredPair {
 
  private:
   std::optional<PairAnalysis> analysis_;  // made when a feature needs it
+  std::optional<std::vector<PairDiagnostic>> errors_;
   std::array<std::unique_ptr<LineMap>, 2> lines_;
 };
 
@@ -150,7 +159,9 @@ class WorkspaceStore {
     // A pair's, made again when a file's text is another one.
     std::unique_ptr<StoredPair> Held;
     ScriptClaims Claims;
-    bool Stale = true;  // the claims are to be collected again
+    bool Stale = true;  // the claims are to be collected again, unless its texts are those of Claimed
+    // The texts the claims were collected from.
+    std::array<const Cp1251Text*, 2> Claimed{};
   };
   File* FindFile(const std::string& path, std::size_t* script = nullptr);
   Script* FindScript(const std::string& uri);

@@ -145,30 +145,32 @@ TEST(WorkspaceStore, KeepsAnOpenTextOfAFileFoundOnlyByALaterWalk) {
 }
 
 // A pair of the workspace is made again only when one of its two files
-// changed: its analysis, the one the ledger and the features share, stands
-// through changes elsewhere and through a file read again with the same bytes.
-TEST(WorkspaceStore, AnalysesAPairAgainOnlyWhenItsFilesChange) {
+// changed: it stands, with the errors its analysis found, through changes
+// elsewhere and through a file read again with the same bytes.
+TEST(WorkspaceStore, MakesAPairAgainOnlyWhenItsFilesChange) {
   Workspace workspace;
   const std::string quest = "file://" + workspace.Path("src/quest.erm");
   std::string failure;
-  StoredPair* pair = workspace.store.Reload(quest, failure);
-  ASSERT_NE(nullptr, pair) << failure;
-  const PairAnalysis* analysis = &pair->Analysed();
+  StoredPair* const first = workspace.store.Reload(quest, failure);
+  ASSERT_NE(nullptr, first) << failure;
+  EXPECT_TRUE(first->Errors().empty());
   workspace.store.Ledger();
 
   workspace.store.SetOpenText(workspace.Path("src/hero/hero.txt"), Text("HP = v201\r\n"));
   workspace.Rewrite("src/quest.txt", "GOLD = v100\r\n");  // a later time, the same bytes
   workspace.store.Ledger();
-  pair = workspace.store.Reload(quest, failure);
-  ASSERT_NE(nullptr, pair);
-  EXPECT_EQ(analysis, &pair->Analysed());
-  EXPECT_EQ(pair, workspace.store.PairOf("file://" + workspace.Path("src/quest.txt")));
+  EXPECT_EQ(first, workspace.store.Reload(quest, failure));
+  EXPECT_EQ(first, workspace.store.PairOf("file://" + workspace.Path("src/quest.txt")));
 
-  workspace.Rewrite("src/quest.txt", "GOLD = v101\r\n");
-  pair = workspace.store.Reload(quest, failure);
-  ASSERT_NE(nullptr, pair);
-  EXPECT_EQ("GOLD = v101\r\n", pair->Text(PairFile::Declarations).Bytes);
-  EXPECT_EQ("v101", pair->Analysed().Declarations[0].Value);
+  workspace.Rewrite("src/quest.txt", "GOLDEN = v101\r\n");
+  StoredPair* const second = workspace.store.Reload(quest, failure);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ("GOLDEN = v101\r\n", second->Text(PairFile::Declarations).Bytes);
+  ASSERT_EQ(1u, second->Errors().size());
+  // Its analysis let go once the ledger has its claims, the errors stay.
+  workspace.store.Ledger();
+  EXPECT_EQ(1u, second->Errors().size());
+  EXPECT_EQ("v101", second->Analysed().Declarations[0].Value);
 }
 
 // A file of a pair that cannot be read: no pair, and the compiler's reason.

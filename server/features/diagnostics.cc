@@ -138,7 +138,8 @@ void DiagnosticsPublisher::RecheckOthers(FeatureContext& context, const std::str
     const std::array<std::string, 2>& shown = ledger_shown_[script];
     for (const PairFile file : {PairFile::Declarations, PairFile::Script}) {
       const std::optional<std::string> path = PathOfFileUri(pair->Uri(file), context.Style());
-      if (!path) continue;
+      // What the ledger did not move is as it was shown.
+      if (!path || !context.Store.WarningsMayHaveMoved(*path)) continue;
       const std::string now =
           SerializeJson(LedgerDiagnostics(context.Store.WarningsOn(*path), pair->Map(file, context.Client.Encoding)));
       if (now != shown[StoredPair::Slot(file)]) {
@@ -147,6 +148,7 @@ void DiagnosticsPublisher::RecheckOthers(FeatureContext& context, const std::str
       }
     }
   }
+  context.Store.ForgetMoved();
   for (const std::string& script : moved) Recheck(context, script);
   PublishClosed(context);
 }

@@ -424,12 +424,14 @@ const RegisterLedger& WorkspaceStore::Ledger() {
     std::vector<std::pair<std::size_t, ScriptClaims>> replaced;
     for (const std::size_t i : changed) replaced.emplace_back(i, scripts_[i].Claims);
     ledger_.Replace(std::move(replaced));
+    for (const std::size_t i : ledger_.Moved()) moved_[i] = true;
   } else if (!joined_ || !changed.empty()) {
     std::vector<ScriptClaims> claims;
     claims.reserve(scripts_.size());
     for (const Script& script : scripts_) claims.push_back(script.Claims);
     ledger_ = RegisterLedger::Join(std::move(claims));
     joined_ = true;
+    moved_.assign(scripts_.size(), true);
   }
   return ledger_;
 }
@@ -456,6 +458,17 @@ std::vector<std::string> WorkspaceStore::UnheldFiles() const {
     }
   }
   return files;
+}
+
+bool WorkspaceStore::WarningsMayHaveMoved(const std::string& path) {
+  Ledger();
+  std::size_t script = 0;
+  return FindFile(path, &script) == nullptr || script >= moved_.size() || moved_[script];
+}
+
+void WorkspaceStore::ForgetMoved() {
+  Ledger();
+  moved_.assign(scripts_.size(), false);
 }
 
 std::vector<std::string> WorkspaceStore::Files() const {

@@ -126,6 +126,11 @@ class WorkspaceStore {
 
   // The ledger's warnings on one file, in the order of the ledger.
   std::vector<const LedgerWarning*> WarningsOn(const std::string& path);
+  // Whether the ledger's warnings on a file may have moved since the last
+  // ForgetMoved: its script changed, or the warnings between it and others
+  // did; always for a file of no script of the workspace.
+  bool WarningsMayHaveMoved(const std::string& path);
+  void ForgetMoved();
 
   // Every file of the workspace's scripts, declarations first in each.
   std::vector<std::string> Files() const;
@@ -197,7 +202,8 @@ class WorkspaceStore {
   std::map<std::string, std::pair<std::shared_ptr<const Cp1251Text>, std::string>, std::less<>> open_;
   bool joined_ = false;
   bool watched_ = false;
-  bool dirty_ = true;  // a text or a file changed since the ledger was last brought up to date
+  std::vector<bool> moved_;  // per script, since the last ForgetMoved
+  bool dirty_ = true;        // a text or a file changed since the ledger was last brought up to date
   RegisterLedger ledger_;
 };
 

@@ -135,6 +135,32 @@ TEST(WorkspaceStore, LooksAtTheDiskForEachChangeUnlessTheClientWatches) {
   }
 }
 
+// Which files' warnings may have moved since they were last shown: the
+// changed script's and those it collides with now or collided with before;
+// no other, and none once nothing changed.
+TEST(WorkspaceStore, TellsWhoseWarningsMayHaveMoved) {
+  Workspace workspace;
+  const auto moved = [&] {
+    std::vector<std::string> files;
+    for (const char* file : {"src/quest.txt", "src/quest.erm", "src/hero/hero.txt", "plain.erm"}) {
+      if (workspace.store.WarningsMayHaveMoved(workspace.Path(file))) files.push_back(file);
+    }
+    return files;
+  };
+  EXPECT_EQ(4u, moved().size()) << "every file, before anything was shown";
+  workspace.store.ForgetMoved();
+  EXPECT_TRUE(moved().empty());
+  workspace.store.SetOpenText(workspace.Path("src/hero/hero.txt"), Text("HP = v100\r\n"));
+  EXPECT_EQ((std::vector<std::string>{"src/quest.txt", "src/quest.erm", "src/hero/hero.txt"}), moved());
+  workspace.store.ForgetMoved();
+  workspace.store.SetOpenText(workspace.Path("src/hero/hero.txt"), Text("HP = v201\r\n"));
+  EXPECT_EQ((std::vector<std::string>{"src/quest.txt", "src/quest.erm", "src/hero/hero.txt"}), moved());
+  workspace.store.ForgetMoved();
+  workspace.store.SetOpenText(workspace.Path("src/hero/hero.txt"), Text("HP = v202\r\n"));
+  EXPECT_EQ((std::vector<std::string>{"src/hero/hero.txt"}), moved()) << "no one else's warnings moved";
+  EXPECT_TRUE(workspace.store.WarningsMayHaveMoved(workspace.Path("elsewhere/x.txt"))) << "a file of no script";
+}
+
 TEST(WorkspaceStore, KeepsAnOpenTextOfAFileFoundOnlyByALaterWalk) {
   Workspace workspace;
   workspace.store.SetOpenText(workspace.Path("src/shop.erm"), Text("!!VRv100:S1;\n"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game_log_record.h"
+
 #include "server_session.h"
 
 #ifndef _WIN32
@@ -13,11 +15,6 @@ namespace varnel {
 namespace {
 
 #ifndef _WIN32
-std::string Record(std::string_view error, std::string_view location) {
-  return std::string(">> ErmEngine: ReportErmError\r\n   Error: ") + std::string(error) +
-         "\r\n   Location: " + std::string(location) + "\r\n   Context:\r\n   \r\n   !!VRv100:S1;\r\n\r\n";
-}
-
 // A mod in a game's folder (Mods, Data), its pair compiled, the script open
 // with an unsaved error of its own.
 struct GameSession : BasicSession<FilesOnlyPlatform> {
@@ -31,7 +28,7 @@ struct GameSession : BasicSession<FilesOnlyPlatform> {
     folder.Write("game/Mods/m/src/quest.txt", "GOLD = v100\r\n");
     folder.Write("game/Mods/m/src/quest.erm", "!!VR$GOLD$:S1;\r\n");
     folder.Write("game/Mods/m/quest.erm", "!!VRv100:S1;\r\n");
-    folder.Write("game/Debug/Era/log.txt", "Era\r\n" + Record("old", "quest.erm:1:5"));
+    folder.Write("game/Debug/Era/log.txt", "Era\r\n" + GameLogRecord("old", "quest.erm:1:5"));
     const std::string root = "file://" + (folder.root() / "game/Mods/m").string();
     script = root + "/src/quest.erm";
     const Json answer = Result("initialize", {{"capabilities", Json::object()},
@@ -67,7 +64,8 @@ TEST(GameLog, ShowsTheGamesErrorsWithTheFilesOwnUntilCompiledOrCleared) {
   ASSERT_TRUE(session.server.WatchesGameLog());
   EXPECT_EQ(std::vector<std::string>{kOwn}, session.Shown());
   const std::string game_error = W("Неверный индекс");
-  session.GameWrites("game/Debug/Era/log.txt", Record(game_error, "quest.erm:1:5") + Record("x", "none.erm:1:1"));
+  session.GameWrites("game/Debug/Era/log.txt",
+                     GameLogRecord(game_error, "quest.erm:1:5") + GameLogRecord("x", "none.erm:1:1"));
   EXPECT_EQ((std::vector<std::string>{kOwn, "игра 0:4 Неверный индекс (в игре, hh:mm:ss)"}), session.Shown());
   EXPECT_NE(std::find_if(
                 session.log.begin(), session.log.end(),
@@ -79,15 +77,15 @@ TEST(GameLog, ShowsTheGamesErrorsWithTheFilesOwnUntilCompiledOrCleared) {
   session.Result("workspace/executeCommand", {{"command", "varnel.clearGameErrors"}});
   EXPECT_TRUE(session.Shown().empty());
 
-  session.GameWrites("game/Debug/Era/log.txt", Record(game_error, "quest.erm:1:5"));
+  session.GameWrites("game/Debug/Era/log.txt", GameLogRecord(game_error, "quest.erm:1:5"));
   EXPECT_EQ(1u, session.Shown().size());
   session.Result("workspace/executeCommand", {{"command", "varnel.compile"}, {"arguments", {session.script}}});
   EXPECT_TRUE(session.Shown().empty()) << "compiled again";
 
   const std::string other = (session.folder.root() / "other").string();
   session.Notify("workspace/didChangeConfiguration", {{"settings", {{"varnel", {{"gameFolder", other}}}}}});
-  session.GameWrites("game/Debug/Era/log.txt", Record("E1", "quest.erm:1:5"));
-  session.GameWrites("other/Debug/Era/log.txt", Record("E2", "quest.erm:1:1"));
+  session.GameWrites("game/Debug/Era/log.txt", GameLogRecord("E1", "quest.erm:1:5"));
+  session.GameWrites("other/Debug/Era/log.txt", GameLogRecord("E2", "quest.erm:1:1"));
   EXPECT_EQ(std::vector<std::string>{"игра 0:0 E2 (в игре, hh:mm:ss)"}, session.Shown());
 }
 #endif

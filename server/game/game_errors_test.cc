@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game_log_record.h"
+
 #ifndef _WIN32
 #include <filesystem>
 #include <fstream>
@@ -16,11 +18,6 @@ namespace varnel {
 namespace {
 
 #ifndef _WIN32
-std::string Record(std::string_view error, std::string_view location) {
-  return std::string(">> ErmEngine: ReportErmError\r\n   Error: ") + std::string(error) +
-         "\r\n   Location: " + std::string(location) + "\r\n   Context:\r\n   \r\n   !!VRv1:S1;\r\n\r\n";
-}
-
 // A game folder found above the mod's sources, a pair compiled into it, and
 // the records the game appends after the watch began.
 TEST(GameErrors, AreDiagnosticsOnTheScriptUntilForgotten) {
@@ -32,7 +29,7 @@ TEST(GameErrors, AreDiagnosticsOnTheScriptUntilForgotten) {
   folder.Write("Mods/m/src/quest.txt", "GOLD = v100\r\n");
   folder.Write("Mods/m/src/quest.erm", W("; Сэр\r\n!!VR$GOLD$:S1;\r\n"));
   folder.Write("Mods/m/quest.erm", W("; Сэр\r\n!!VRv100:S1;\r\n"));
-  folder.Write("Debug/Era/log.txt", Record("old", "quest.erm:2:5"));
+  folder.Write("Debug/Era/log.txt", GameLogRecord("old", "quest.erm:2:5"));
   std::vector<std::string> said;
   GameErrors errors([&](const std::string& line) { said.push_back(line); }, [] { return std::string("21:14:05"); });
   errors.Configure("", {(root / "Mods/m/src").string()}, PathStyle::Posix);
@@ -40,8 +37,8 @@ TEST(GameErrors, AreDiagnosticsOnTheScriptUntilForgotten) {
   EXPECT_TRUE(errors.Look(platform, PositionEncoding::Utf16).empty()) << "the record from before";
 
   std::ofstream(root / "Debug/Era/log.txt", std::ios::binary | std::ios::app)
-      << Record(W("Неверный индекс"), "quest.erm:2:5") << Record("elsewhere", "other.erm:1:1")
-      << Record(W("Неверный индекс"), "quest.erm:2:6") << Record(W("Неверный индекс"), "quest.erm:2:5");
+      << GameLogRecord(W("Неверный индекс"), "quest.erm:2:5") << GameLogRecord("elsewhere", "other.erm:1:1")
+      << GameLogRecord(W("Неверный индекс"), "quest.erm:2:6") << GameLogRecord(W("Неверный индекс"), "quest.erm:2:5");
   const std::string uri = FileUriOf((root / "Mods/m/src/quest.erm").string(), PathStyle::Posix);
   EXPECT_EQ(std::vector<std::string>{uri}, errors.Look(platform, PositionEncoding::Utf16));
   // Both places are $GOLD$: one diagnostic, from it to the end of its line.
@@ -66,7 +63,7 @@ TEST(GameErrors, AreDiagnosticsOnTheScriptUntilForgotten) {
 
   // An output older than its sources: the error at the script's start, saying so.
   folder.Write("Mods/m/src/quest.txt", "GOLD = v101\r\n");
-  std::ofstream(root / "Debug/Era/log.txt", std::ios::binary | std::ios::app) << Record("E", "quest.erm:2:5");
+  std::ofstream(root / "Debug/Era/log.txt", std::ios::binary | std::ios::app) << GameLogRecord("E", "quest.erm:2:5");
   EXPECT_EQ(std::vector<std::string>{uri}, errors.Look(platform, PositionEncoding::Utf16));
   EXPECT_EQ(std::vector<std::string>{"0:0-0:0 E (в игре, 21:14:05)\nquest.erm:2:5: вывод старше исходников: "
                                      "перекомпилируйте"},

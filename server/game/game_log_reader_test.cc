@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game_log_record.h"
+
 #include "test_text.h"
 
 namespace varnel {
 namespace {
-
-std::string Record(std::string_view error, std::string_view location) {
-  return std::string(">> ErmEngine: ReportErmError\r\n   Error: ") + std::string(error) +
-         "\r\n   Location: " + std::string(location) + "\r\n   Context:\r\n   \r\n   !!VRv100:S5;\r\n\r\n";
-}
 
 // Each record as "error|script:line:pos".
 std::vector<std::string> Shown(const GameLogNews& news) {
@@ -30,12 +27,12 @@ TEST(GameLogReader, ReadsTheRecordsOfALog) {
     int Malformed;
   };
   const Case cases[] = {
-      {Record(W("Неизвестная команда"), "quest.erm:120:7"), {W("Неизвестная команда") + "|quest.erm:120:7"}, 0},
-      {other + Record("A", "lib\\quest.erm:1:2") + other + Record("B", W("Карта\\q.erm:3:4")),
+      {GameLogRecord(W("Неизвестная команда"), "quest.erm:120:7"), {W("Неизвестная команда") + "|quest.erm:120:7"}, 0},
+      {other + GameLogRecord("A", "lib\\quest.erm:1:2") + other + GameLogRecord("B", W("Карта\\q.erm:3:4")),
        {"A|lib\\quest.erm:1:2", "B|" + W("Карта\\q.erm:3:4")},
        0},
       // LF alone, and a record ended by the next one instead of an empty line.
-      {">> ErmEngine: ReportErmError\n   Error: A\n   Location: q.erm:1:1\n" + Record("B", "q.erm:2:2"),
+      {">> ErmEngine: ReportErmError\n   Error: A\n   Location: q.erm:1:1\n" + GameLogRecord("B", "q.erm:2:2"),
        {"A|q.erm:1:1", "B|q.erm:2:2"},
        0},
       // An error text of two lines.
@@ -44,9 +41,10 @@ TEST(GameLogReader, ReadsTheRecordsOfALog) {
        0},
       // Malformed: no place, a place not understood, no error, a line not
       // indented; the records around them stand.
-      {Record("A", "q.erm:1:1") + ">> ErmEngine: ReportErmError\r\n   Error: X\r\n\r\n" + Record("X", "q.erm") +
-           ">> ErmEngine: ReportErmError\r\n   Location: q.erm:1:1\r\n\r\n" +
-           ">> ErmEngine: ReportErmError\r\nError: X\r\n   Location: q.erm:1:1\r\n\r\n" + Record("B", "q.erm:2:2"),
+      {GameLogRecord("A", "q.erm:1:1") + ">> ErmEngine: ReportErmError\r\n   Error: X\r\n\r\n" +
+           GameLogRecord("X", "q.erm") + ">> ErmEngine: ReportErmError\r\n   Location: q.erm:1:1\r\n\r\n" +
+           ">> ErmEngine: ReportErmError\r\nError: X\r\n   Location: q.erm:1:1\r\n\r\n" +
+           GameLogRecord("B", "q.erm:2:2"),
        {"A|q.erm:1:1", "B|q.erm:2:2"},
        4},
       // Lines outside records, and the game's other records, are no errors.
@@ -65,7 +63,7 @@ TEST(GameLogReader, ReadsTheRecordsOfALog) {
 // The game writes a record in pieces as it likes; cut anywhere, the record
 // comes once, whole, with the read that completes it.
 TEST(GameLogReader, PutsARecordTogetherAcrossReads) {
-  const std::string log = Record(W("Ошибка"), "quest.erm:12:3") + Record("B", "q.erm:1:1");
+  const std::string log = GameLogRecord(W("Ошибка"), "quest.erm:12:3") + GameLogRecord("B", "q.erm:1:1");
   for (std::size_t cut = 0; cut <= log.size(); ++cut) {
     GameLogReader reader;
     ASSERT_EQ(0u, reader.ReadFrom(0, ""));
@@ -77,19 +75,19 @@ TEST(GameLogReader, PutsARecordTogetherAcrossReads) {
 }
 
 TEST(GameLogReader, FollowsAFileTheGameWritesAnew) {
-  const std::string first = "Era log 1\r\n" + Record("A", "q.erm:1:1");
+  const std::string first = "Era log 1\r\n" + GameLogRecord("A", "q.erm:1:1");
   GameLogReader reader;
   reader.SkipTo(first.size(), first);
   // Grown: only the new bytes.
-  const std::string grown = first + Record("B", "q.erm:2:2");
+  const std::string grown = first + GameLogRecord("B", "q.erm:2:2");
   ASSERT_EQ(first.size(), reader.ReadFrom(grown.size(), grown));
   EXPECT_EQ(std::vector<std::string>{"B|q.erm:2:2"}, Shown(reader.Take(grown.substr(first.size()))));
   // Smaller than what was read: from the start, all of it new.
-  const std::string smaller = "Era log 2\r\n" + Record("C", "q.erm:3:3");
+  const std::string smaller = "Era log 2\r\n" + GameLogRecord("C", "q.erm:3:3");
   ASSERT_EQ(0u, reader.ReadFrom(smaller.size(), smaller));
   EXPECT_EQ(std::vector<std::string>{"C|q.erm:3:3"}, Shown(reader.Take(smaller)));
   // As long again or longer, but with another start.
-  const std::string longer = "Era log 3\r\n" + Record("D", "q.erm:4:4") + Record("E", "q.erm:5:5");
+  const std::string longer = "Era log 3\r\n" + GameLogRecord("D", "q.erm:4:4") + GameLogRecord("E", "q.erm:5:5");
   ASSERT_EQ(0u, reader.ReadFrom(longer.size(), longer.substr(0, GameLogReader::kHeadBytes)));
   EXPECT_EQ((std::vector<std::string>{"D|q.erm:4:4", "E|q.erm:5:5"}), Shown(reader.Take(longer)));
   // A start longer than the head tells nothing more: only the head is compared.
@@ -102,12 +100,12 @@ TEST(GameLogReader, FollowsAFileTheGameWritesAnew) {
 // A file that is there when the watch begins is old news, even a record the
 // game is writing at that moment.
 TEST(GameLogReader, SkipsWhatTheFileHeldBefore) {
-  const std::string log = Record("A", "q.erm:1:1");
+  const std::string log = GameLogRecord("A", "q.erm:1:1");
   const std::size_t cut = log.find("Location");
   GameLogReader reader;
   reader.SkipTo(cut, log.substr(0, cut));
   EXPECT_EQ(cut, reader.ReadFrom(log.size(), log));
-  const GameLogNews news = reader.Take(log.substr(cut) + Record("B", "q.erm:2:2"));
+  const GameLogNews news = reader.Take(log.substr(cut) + GameLogRecord("B", "q.erm:2:2"));
   EXPECT_EQ(std::vector<std::string>{"B|q.erm:2:2"}, Shown(news));
   EXPECT_EQ(0, news.Malformed);
 }
@@ -119,7 +117,7 @@ TEST(GameLogReader, DropsAnOverlongLine) {
   const std::string huge(GameLogReader::kLongestLine + 1, 'x');
   GameLogNews news = reader.Take(">> ErmEngine: ReportErmError\r\n   Error: " + huge.substr(0, 100));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(reader.Take(huge).Records.empty());
-  news = reader.Take("\r\n   Location: q.erm:1:1\r\n\r\n" + Record("B", "q.erm:2:2"));
+  news = reader.Take("\r\n   Location: q.erm:1:1\r\n\r\n" + GameLogRecord("B", "q.erm:2:2"));
   EXPECT_EQ(std::vector<std::string>{"B|q.erm:2:2"}, Shown(news));
   EXPECT_EQ(1, news.Malformed);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game_log_record.h"
+
 #include "server/game/game_folder.h"
 
 #ifndef _WIN32
@@ -15,11 +17,6 @@ namespace varnel {
 namespace {
 
 #ifndef _WIN32
-std::string Record(std::string_view error, std::string_view location) {
-  return std::string(">> ErmEngine: ReportErmError\r\n   Error: ") + std::string(error) +
-         "\r\n   Location: " + std::string(location) + "\r\n   Context:\r\n   \r\n   !!VRv1:S1;\r\n\r\n";
-}
-
 void Append(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
@@ -43,16 +40,16 @@ struct Watched {
 
 TEST(GameLogWatcher, ReadsWhatTheGameAppendsAndWritesAnew) {
   Watched game;
-  game.folder.Write("Debug/Era/log.txt", "Era log\r\n" + Record("old", "q.erm:1:1"));
+  game.folder.Write("Debug/Era/log.txt", "Era log\r\n" + GameLogRecord("old", "q.erm:1:1"));
   EXPECT_TRUE(game.watcher.Look().empty()) << "what was there before the watch is old";
-  Append(game.log, Record("A", "q.erm:1:1"));
-  Append(game.log, Record("B", "q.erm:2:2").substr(0, 40));
+  Append(game.log, GameLogRecord("A", "q.erm:1:1"));
+  Append(game.log, GameLogRecord("B", "q.erm:2:2").substr(0, 40));
   EXPECT_EQ(std::vector<std::string>{"A"}, Errors(game.watcher.Look()));
   EXPECT_TRUE(game.watcher.Look().empty());
-  Append(game.log, Record("B", "q.erm:2:2").substr(40));
+  Append(game.log, GameLogRecord("B", "q.erm:2:2").substr(40));
   EXPECT_EQ(std::vector<std::string>{"B"}, Errors(game.watcher.Look()));
   // The game starts: a new, shorter log.
-  game.folder.Write("Debug/Era/log.txt", "Era\r\n" + Record("C", "q.erm:3:3"));
+  game.folder.Write("Debug/Era/log.txt", "Era\r\n" + GameLogRecord("C", "q.erm:3:3"));
   EXPECT_EQ(std::vector<std::string>{"C"}, Errors(game.watcher.Look()));
   EXPECT_EQ(std::vector<std::string>{"watching the game's log " + game.log.string()}, game.said);
 }
@@ -63,19 +60,19 @@ TEST(GameLogWatcher, WaitsQuietlyForALogItCannotRead) {
   Watched game;
   const std::string path = game.log.string();
   for (int i = 0; i < 2; ++i) EXPECT_TRUE(game.watcher.Look().empty());
-  game.folder.Write("Debug/Era/log.txt", Record("A", "q.erm:1:1"));
+  game.folder.Write("Debug/Era/log.txt", GameLogRecord("A", "q.erm:1:1"));
   EXPECT_EQ(std::vector<std::string>{"A"}, Errors(game.watcher.Look()));
 
   std::filesystem::resize_file(game.log, GameLogWatcher::kLargestLog + 1);
   for (int i = 0; i < 2; ++i) EXPECT_TRUE(game.watcher.Look().empty());
-  game.folder.Write("Debug/Era/log.txt", Record("B", "q.erm:1:1"));
+  game.folder.Write("Debug/Era/log.txt", GameLogRecord("B", "q.erm:1:1"));
   EXPECT_EQ(std::vector<std::string>{"B"}, Errors(game.watcher.Look()));
 
   std::filesystem::remove(game.log);
   std::filesystem::create_directory(game.log);
   for (int i = 0; i < 2; ++i) EXPECT_TRUE(game.watcher.Look().empty());
   std::filesystem::remove(game.log);
-  game.folder.Write("Debug/Era/log.txt", Record("C", "q.erm:1:1"));
+  game.folder.Write("Debug/Era/log.txt", GameLogRecord("C", "q.erm:1:1"));
   EXPECT_EQ(std::vector<std::string>{"C"}, Errors(game.watcher.Look()));
   EXPECT_EQ((std::vector<std::string>{
                 "watching the game's log " + path,

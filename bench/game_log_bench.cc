@@ -20,73 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-extern char** environ;
+#include "bench/piped_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using Json = nlohmann::json;
-
-class Server {
- public:
-  explicit Server(const std::string& program) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) std::exit(2);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) std::exit(2);
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~Server() {
-    close(to_);
-    close(from_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  void Send(const Json& message) {
-    const std::string body = message.dump();
-    const std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    std::string_view rest = framed;
-    while (!rest.empty()) {
-      const ssize_t put = write(to_, rest.data(), rest.size());
-      if (put <= 0) std::exit(3);
-      rest.remove_prefix(static_cast<std::size_t>(put));
-    }
-  }
-  Json Receive() {
-    for (;;) {
-      const std::size_t header_end = received_.find("\r\n\r\n");
-      if (header_end != std::string::npos) {
-        const std::size_t length = std::stoul(received_.substr(received_.find(':') + 1, header_end));
-        if (received_.size() >= header_end + 4 + length) {
-          Json message = Json::parse(received_.substr(header_end + 4, length));
-          received_.erase(0, header_end + 4 + length);
-          return message;
-        }
-      }
-      char buffer[1 << 16];
-      const ssize_t got = read(from_, buffer, sizeof buffer);
-      if (got <= 0) std::exit(4);
-      received_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-
- private:
-  pid_t pid_ = 0;
-  int to_ = -1, from_ = -1;
-  std::string received_;
-};
+using varnel::Json;
 
 std::string FileUri(const fs::path& path) { return "file://" + path.string(); }
 
@@ -109,7 +49,7 @@ void Run(const std::string& program, int rounds) {
   const fs::path log = game / "Debug" / "Era" / "log.txt";
   std::ofstream(log, std::ios::binary) << "Era log\r\n";
   {
-    Server server(program);
+    varnel::bench::PipedServer server(program);
     const Json folders = Json::array({{{"uri", FileUri(src)}, {"name", "src"}}});
     server.Send(
         {{"jsonrpc", "2.0"},

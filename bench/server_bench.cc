@@ -25,11 +25,10 @@
 
 #include "analysis/pair_analysis.h"
 #include "bench/corpus.h"
+#include "bench/piped_server.h"
 #include "bench/server_workspace.h"
 #include "server/protocol/json_rpc.h"
 #include "text/cp1251.h"
-
-extern char** environ;
 
 namespace varnel::bench {
 namespace {
@@ -49,104 +48,6 @@ Stats Summarise(std::vector<double> samples) {
   };
   return {at(0.5), at(0.9), samples.back()};
 }
-
-class Server {
- public:
-  explicit Server(const std::string& program) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) std::exit(2);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) std::exit(2);
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~Server() {
-    close(to_);
-    close(from_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  static std::string Framed(const Json& message) {
-    const std::string body = SerializeJson(message);
-    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  }
-  void Send(const Json& message) { Write(Framed(message)); }
-  void Write(std::string_view rest) {
-    while (!rest.empty()) {
-      const ssize_t put = write(to_, rest.data(), rest.size());
-      if (put <= 0) std::exit(3);
-      rest.remove_prefix(static_cast<std::size_t>(put));
-    }
-  }
-  Json Receive() {
-    for (;;) {
-      // The server's own answers may be larger than what it takes itself
-      // (a rename on every line): the client cuts them without a limit.
-      const std::size_t header_end = received_.find("\r\n\r\n");
-      if (header_end != std::string::npos) {
-        const std::size_t length = std::stoul(received_.substr(received_.find(':') + 1, header_end));
-        if (received_.size() >= header_end + 4 + length) {
-          // The client's own parsing is not the server's time.
-          arrived_ = Clock::now();
-          Json message = Json::parse(received_.substr(header_end + 4, length));
-          received_.erase(0, header_end + 4 + length);
-          return message;
-        }
-      }
-      char buffer[1 << 16];
-      const ssize_t got = read(from_, buffer, sizeof buffer);
-      if (got <= 0) std::exit(4);
-      received_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  // Waits for the publishDiagnostics of uri at version, or the answer to id.
-  Json WaitDiagnostics(const std::string& uri, int version) {
-    for (;;) {
-      Json message = Receive();
-      if (message.value("method", "") == "textDocument/publishDiagnostics" && message["params"]["uri"] == uri &&
-          message["params"].value("version", -1) == version) {
-        return message;
-      }
-    }
-  }
-  Json WaitAnswer(int id) {
-    for (;;) {
-      Json message = Receive();
-      if (message.contains("id") && message["id"] == id && !message.contains("method")) return message;
-    }
-  }
-  // When the last message received was whole.
-  Clock::time_point Arrived() const { return arrived_; }
-  // Peak resident memory, MiB.
-  double PeakMiB() const { return StatusMiB("VmHWM:"); }
-  // Resident memory now, MiB.
-  double ResidentMiB() const { return StatusMiB("VmRSS:"); }
-  // Forgets the peak so far, so the next PeakMiB is the peak from here on.
-  void ResetPeak() const { std::ofstream("/proc/" + std::to_string(pid_) + "/clear_refs") << "5"; }
-
- private:
-  double StatusMiB(const char* field) const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string_view(field).size())) / 1024.0;
-    }
-    return 0;
-  }
-
-  pid_t pid_ = 0;
-  int to_ = -1, from_ = -1;
-  std::string received_;
-  Clock::time_point arrived_;
-};
 
 Json At(const std::string& uri, int line, int character) {
   return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
@@ -168,7 +69,7 @@ std::pair<int, int> AfterFirstDollar(const std::string& utf8) {
   return {0, 0};
 }
 
-void Initialize(Server& server) {
+void Initialize(PipedServer& server) {
   server.Send(
       {{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
   server.WaitAnswer(0);
@@ -176,7 +77,7 @@ void Initialize(Server& server) {
 }
 
 std::string DidOpen(const std::string& uri, const std::string& text) {
-  return Server::Framed(
+  return PipedServer::Framed(
       {{"jsonrpc", "2.0"},
        {"method", "textDocument/didOpen"},
        {"params", {{"textDocument", {{"uri", uri}, {"languageId", "erm"}, {"version", 1}, {"text", text}}}}}});
@@ -204,7 +105,7 @@ void RenameAndReferences(const std::string& program, const fs::path& work, const
     script.reserve(mib << 20);
     while (script.size() + line.size() <= (mib << 20)) script += line;
     const double size = static_cast<double>(script.size()) / 1048576.0;
-    Server server(program);
+    PipedServer server(program);
     Initialize(server);
     const double start = server.ResidentMiB();
     server.Write(DidOpen(uri, script));
@@ -258,7 +159,7 @@ void Run(const std::string& program, int rounds) {
   std::ofstream(work / "src" / "quest.txt", std::ios::binary) << corpus.Declarations;
   const std::string script = Cp1251ToUtf8(corpus.Script);
   {
-    Server server(program);
+    PipedServer server(program);
     Initialize(server);
     server.Write(DidOpen(uri, script));
     server.WaitDiagnostics(uri, 1);
@@ -271,11 +172,11 @@ void Run(const std::string& program, int rounds) {
       const Json range = {{"start", {{"line", 0}, {"character", 0}}},
                           {"end", {{"line", 0}, {"character", round % 2 == 0 ? 0 : 1}}}};
       const std::string did_change =
-          Server::Framed({{"jsonrpc", "2.0"},
-                          {"method", "textDocument/didChange"},
-                          {"params",
-                           {{"textDocument", {{"uri", uri}, {"version", version}}},
-                            {"contentChanges", {{{"range", range}, {"text", round % 2 == 0 ? " " : ""}}}}}}});
+          PipedServer::Framed({{"jsonrpc", "2.0"},
+                               {"method", "textDocument/didChange"},
+                               {"params",
+                                {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                 {"contentChanges", {{{"range", range}, {"text", round % 2 == 0 ? " " : ""}}}}}}});
       const Clock::time_point sent = Clock::now();
       server.Write(did_change);
       server.WaitDiagnostics(uri, version);
@@ -283,17 +184,17 @@ void Run(const std::string& program, int rounds) {
       // Right after the change the analysis is made for the request.
       const int shifted = round % 2 == 0 ? character + (line == 0 ? 1 : 0) : character;
       for (std::vector<double>* samples : {&completion_after_change, &completion}) {
-        const std::string request = Server::Framed({{"jsonrpc", "2.0"},
-                                                    {"id", id},
-                                                    {"method", "textDocument/completion"},
-                                                    {"params", At(uri, line, shifted)}});
+        const std::string request = PipedServer::Framed({{"jsonrpc", "2.0"},
+                                                         {"id", id},
+                                                         {"method", "textDocument/completion"},
+                                                         {"params", At(uri, line, shifted)}});
         const Clock::time_point asked = Clock::now();
         server.Write(request);
         const Json answer = server.WaitAnswer(id++);
         samples->push_back(Ms(server.Arrived() - asked));
         if (round == 0 && samples == &completion) std::printf("completion offers %zu names\n", answer["result"].size());
       }
-      const std::string request = Server::Framed(
+      const std::string request = PipedServer::Framed(
           {{"jsonrpc", "2.0"}, {"id", id}, {"method", "textDocument/hover"}, {"params", At(uri, line, shifted + 1)}});
       const Clock::time_point asked = Clock::now();
       server.Write(request);
@@ -323,7 +224,7 @@ void Run(const std::string& program, int rounds) {
   std::vector<double> open, received, in_process;
   double peak = 0;
   for (int round = 0; round < 5; ++round) {
-    Server server(program);
+    PipedServer server(program);
     Initialize(server);
     const std::string did_open = DidOpen(uri, large_script);
     const Clock::time_point sent = Clock::now();

@@ -160,8 +160,17 @@ int main() {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    PrintError("cannot start " + Utf8(line) + "\n");
+  // Wine now and then fails a start while many of its processes start at
+  // once; the program itself is not run then, so a second try is sound.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(250);
+    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    if (!started) error = GetLastError();
+  }
+  if (!started) {
+    PrintError("cannot start " + Utf8(line) + " (error " + std::to_string(error) + ")\n");
     return 2;
   }
   CloseHandle(process.hThread);

@@ -40,6 +40,11 @@ void DiagnosticsPublisher::Publish(FeatureContext& context, const std::string& u
   context.Send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(params)}});
 }
 
+void DiagnosticsPublisher::Clear(FeatureContext& context, const PairUris& uris, bool quiet) {
+  Publish(context, uris.Declarations, Json::array(), quiet);
+  Publish(context, uris.Script, Json::array(), quiet);
+}
+
 void DiagnosticsPublisher::Republish(FeatureContext& context, const std::string& uri) {
   const auto own = own_.find(uri);
   Publish(context, uri, own == own_.end() ? Json::array() : own->second);
@@ -77,8 +82,7 @@ void DiagnosticsPublisher::Recheck(FeatureContext& context, const std::string& u
   if (pair == nullptr) {
     // Not a pair (any more): plain ERM or a plain text file gets nothing.
     if (ForgetUnreadable(uris->Script) || was_held) {
-      Publish(context, uris->Declarations, Json::array());
-      Publish(context, uris->Script, Json::array());
+      Clear(context, *uris);
     }
     return;
   }
@@ -167,8 +171,7 @@ void DiagnosticsPublisher::RecheckAll(FeatureContext& context) {
   for (const std::string& script : gone) {
     ledger_shown_.erase(script);
     if (const std::optional<PairUris> uris = PairUrisOf(script, context.Style())) {
-      Publish(context, uris->Declarations, Json::array(), true);
-      Publish(context, uris->Script, Json::array(), true);
+      Clear(context, *uris, true);
     }
   }
   PublishClosed(context);
@@ -180,8 +183,7 @@ void DiagnosticsPublisher::Withdraw(FeatureContext& context, const std::string& 
   const bool was_told = ForgetUnreadable(uris->Script);
   ledger_shown_.erase(uris->Script);
   if (context.Store.Forget(uris->Script) || was_told) {
-    Publish(context, uris->Declarations, Json::array());
-    Publish(context, uris->Script, Json::array());
+    Clear(context, *uris);
   }
 }
 

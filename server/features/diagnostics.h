@@ -46,6 +46,8 @@ class DiagnosticsPublisher {
   // quiet: a closed file that never showed anything is not told it has
   // nothing now (the workspace's hundreds of clean files).
   void Publish(FeatureContext& context, const std::string& uri, Json diagnostics, bool quiet = false);
+  // Both files of a pair with nothing to show.
+  void Clear(FeatureContext& context, const PairUris& uris, bool quiet = false);
   bool ForgetUnreadable(const std::string& script_uri);
 
   Others others_;

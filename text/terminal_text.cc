@@ -16,13 +16,15 @@ char32_t VisibleCharacter(char32_t code) {
   return code;
 }
 
-std::string MessageForTerminal(const Message& message) {
+std::string MessageLineForTerminal(const Message& message) {
   std::string utf8;
   for (const Message::Piece& piece : message.pieces()) {
     utf8 += piece.Kind == Message::PieceKind::Path ? ReplaceInvalidUtf8(piece.Path.Utf8()) : Cp1251ToUtf8(piece.Bytes);
   }
-  return ShownAsOnTerminal(utf8) + '\n';
+  return ShownAsOnTerminal(utf8);
 }
+
+std::string MessageForTerminal(const Message& message) { return MessageLineForTerminal(message) + '\n'; }
 
 std::string ShownAsOnTerminal(std::string_view utf8) {
   const std::string lines = WithLfLineEnds(utf8);

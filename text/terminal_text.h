@@ -18,6 +18,10 @@ namespace varnel {
 // terminals obey those too. One LF closes the message.
 std::string MessageForTerminal(const Message& message);
 
+// The same without the closing LF: one message as a line of an editor's
+// window.
+std::string MessageLineForTerminal(const Message& message);
+
 // UTF-8 text shown the same way, without the closing LF: for a text that
 // holds a path and goes to an editor's message.
 std::string ShownAsOnTerminal(std::string_view utf8);

@@ -47,9 +47,7 @@ std::string OthersOnRegister(FeatureContext& context, StoredPair& pair, const De
       continue;
     }
     ++shown;
-    std::string described = MessageForTerminal(ledger.Describe(static_cast<int>(i)));
-    if (!described.empty() && described.back() == '\n') described.pop_back();
-    text += "\n\n" + ShownText(kAlso) + described;
+    text += "\n\n" + ShownText(kAlso) + MessageLineForTerminal(ledger.Describe(static_cast<int>(i)));
   }
   if (more > 0) text += "\n\n" + ShownText(kMore) + std::to_string(more);
   return text;

@@ -12,14 +12,6 @@ namespace varnel {
 
 namespace {
 
-// One line as the terminal shows it: no control character of a script or a
-// path reaches the editor's window either.
-std::string Shown(const Message& message) {
-  std::string text = MessageForTerminal(message);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
 std::string Counted(std::size_t count) {
   static constexpr Cp1251Literal kOne = u8" пара";
   static constexpr Cp1251Literal kFew = u8" пары";
@@ -38,7 +30,7 @@ std::string Counted(std::size_t count) {
 CompileAllOutcome CompileAllInFolder(Platform& system, const std::string& folder) {
   if (!FolderExists(folder)) {
     static constexpr Cp1251Literal kHead = u8"Папка не найдена: ";
-    return {false, Shown(Message(kHead).Path(folder))};
+    return {false, MessageLineForTerminal(Message(kHead).Path(folder))};
   }
   const ModScripts mod = FindModScripts(folder, system.Style());
   const std::vector<PairBuild> builds = BuildMod(mod, system, false);
@@ -46,7 +38,7 @@ CompileAllOutcome CompileAllInFolder(Platform& system, const std::string& folder
     static constexpr Cp1251Literal kHead = u8"В папке ";
     static constexpr Cp1251Literal kTail =
         u8" нет ни одной пары: файла .erm, рядом с которым лежит .txt с тем же именем.";
-    return {false, Shown(Message(kHead).Path(folder).Text(kTail))};
+    return {false, MessageLineForTerminal(Message(kHead).Path(folder).Text(kTail))};
   }
   std::size_t built = 0;
   std::size_t failed = 0;
@@ -69,7 +61,7 @@ CompileAllOutcome CompileAllInFolder(Platform& system, const std::string& folder
           line.Text(piece.Bytes);
         }
       }
-      failures += "\n" + Shown(line);
+      failures += "\n" + MessageLineForTerminal(line);
     }
   }
   static constexpr Cp1251Literal kBuilt = u8" собрано, ";
@@ -78,7 +70,7 @@ CompileAllOutcome CompileAllInFolder(Platform& system, const std::string& folder
   Message summary(Counted(builds.size()));
   summary.Text(": " + std::to_string(built)).Text(kBuilt).Text(std::to_string(failed)).Text(kFailed);
   summary.Text(std::to_string(unchanged)).Text(kUnchanged);
-  return {failed == 0, Shown(summary) + failures};
+  return {failed == 0, MessageLineForTerminal(summary) + failures};
 }
 
 }  // namespace varnel

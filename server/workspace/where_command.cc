@@ -9,30 +9,18 @@
 
 namespace varnel {
 
-namespace {
-
-// One line as the terminal shows it: no control character of a script or a
-// path reaches the editor's window either.
-std::string Shown(const Message& message) {
-  std::string text = MessageForTerminal(message);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-}  // namespace
-
 WhereOutcome WhereFromGame(Platform& system, const std::string& folder, const std::string& place,
                            PositionEncoding encoding) {
   WhereOutcome outcome;
   if (!FolderExists(folder)) {
     static constexpr Cp1251Literal kHead = u8"Папка не найдена: ";
-    outcome.Text = Shown(Message(kHead).Path(folder));
+    outcome.Text = MessageLineForTerminal(Message(kHead).Path(folder));
     return outcome;
   }
   const ModScripts mod = FindModScripts(folder, system.Style());
   const WhereAnswer answer = FindWhere(place, mod, system);
   if (answer.Status != 0) {
-    outcome.Text = Shown(answer.Text);
+    outcome.Text = MessageLineForTerminal(answer.Text);
     return outcome;
   }
   const Cp1251Text text = DiskText(answer.ScriptText);

@@ -303,14 +303,29 @@ test('a misspelt name is fixed by the preferred fix, the declared name', async (
   await until('GLOD replaced with GOLD', async () => (await editorText()).includes('!!VR$GOLD$:S1000;'));
   await until('the error gone', async () => !(await problems()).some((row) => row.includes('$GLOD$')));
   // The fix's title, first in the list, in the editor's English.
+  // One step at a time, and back again when a late redraw let it undo the
+  // typing too.
   await until('the edit undone', async () => {
-    await page.keyboard.press('Control+Z');
-    return (await editorText()).includes('$GLOD$');
+    const text = await editorText();
+    if (text.includes('$GLOD$')) return true;
+    await page.keyboard.press(text.includes('$GOLD$:S1000') ? 'Control+Z' : 'Control+Shift+Z');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    return false;
   });
-  await goTo(4, 7);
-  await page.keyboard.press('Control+.');
+  // The list is asked for once the error is back: before, it has no fix to show.
+  await until('the error on GLOD again', async () => (await problems()).some((row) => row.includes('$GLOD$')));
   const first = page.locator('.action-widget .monaco-list-row.action').first();
-  await first.waitFor();
+  await until('the list of fixes', async () => {
+    await goTo(4, 7);
+    await page.keyboard.press('Control+.');
+    try {
+      await first.waitFor({ timeout: 3000 });
+      return true;
+    } catch {
+      await page.keyboard.press('Escape');
+      return false;
+    }
+  }, 30000);
   assert.equal((await first.innerText()).trim(), 'Replace with GOLD');
   await page.keyboard.press('Escape');
   await until('back to the file as on disk', async () => {
